@@ -1,0 +1,1 @@
+#include "classlib/cstring.h"

@@ -1,0 +1,66 @@
+# Shared settings of the project's scripts; sourced, never run.
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# BUILD_DIR lets several builds live side by side; the dependency cache is shared.
+BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+DEPS_DIR="${DEPS_DIR:-$ROOT/build/deps}"
+WINE64=/usr/lib/wine/wine64
+JOBS="${JOBS:-$(nproc)}"
+SUDO=""
+[ "$(id -u)" = 0 ] || SUDO="sudo"
+
+# Wine: a prefix of the build's own, code page 932, no Mono or Gecko installer prompts.
+export WINEPREFIX="${WINEPREFIX:-$BUILD_DIR/wineprefix}"
+export WINEARCH=win64
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree=}"
+# LC_ALL=ja_JP.UTF-8 gives Wine code page 932; set per Wine call so bash itself keeps its locale.
+WINE_LOCALE=ja_JP.UTF-8
+
+# start_display: Xvfb on a free display number; sets DISPLAY and XVFB_PID.
+start_display() {
+  local n
+  for n in $(seq 90 199); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    local i
+    for i in $(seq 1 100); do
+      [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; return 0; }
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      sleep 0.05
+    done
+  done
+  echo "cannot start Xvfb" >&2
+  return 1
+}
+
+# start_wine: a persistent wineserver for the prefix (made on first use); sets WINESERVER_PID.
+start_wine() {
+  mkdir -p "$WINEPREFIX"
+  LC_ALL=$WINE_LOCALE /usr/lib/wine/wineserver -f -p >/dev/null 2>&1 &
+  WINESERVER_PID=$!
+  if [ ! -f "$WINEPREFIX/.classroom-ready" ]; then
+    LC_ALL=$WINE_LOCALE "$WINE64" wineboot -i >/dev/null 2>&1 || true
+    "$ROOT/scripts/wine-fonts" >/dev/null 2>&1
+    touch "$WINEPREFIX/.classroom-ready"
+  else
+    # Start Wine's own services now, detached from our output: a service started by
+    # the first test would inherit ctest's pipe and keep it open.
+    LC_ALL=$WINE_LOCALE "$WINE64" wineboot >/dev/null 2>&1 </dev/null || true
+  fi
+}
+
+stop_services() {
+  if [ -n "${WINESERVER_PID:-}" ]; then
+    # -k ends the Wine processes of this prefix only, then the server we started.
+    /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+    kill "$WINESERVER_PID" 2>/dev/null || true
+    wait "$WINESERVER_PID" 2>/dev/null || true
+  fi
+  if [ -n "${XVFB_PID:-}" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+  fi
+  WINESERVER_PID=""; XVFB_PID=""
+  return 0
+}

@@ -1,0 +1,3 @@
+#pragma once
+#define IDS_PLATFORM_SAMPLE 101
+#define IDD_PLATFORM_SAMPLE 102
