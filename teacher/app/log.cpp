@@ -1,0 +1,1 @@
+#include "teacher/app/log.h"
