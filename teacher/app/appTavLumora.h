@@ -1,0 +1,215 @@
+#pragma once
+// The teacher program's application object: every piece of state that more than one
+// screen needs, the start-up order that fills it and the shutdown order that ends it.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "classlib/app.h"
+#include "classlib/cstring.h"
+#include "classlib/msgmap.h"
+#include "classlib/sync.h"
+#include "classlib/thread.h"
+#include "classlib/wnd.h"
+
+class CPptControl;
+class CMiniBtn;
+
+// One open screen: its window object and its window kind.
+struct WindowStackEntry {
+  CWnd* wnd;
+  int kind;
+};
+
+enum WindowKind {
+  WindowKindToolBar = 0,
+  WindowKindPresentBoard = 1,
+  WindowKindShingleView = 2,
+  WindowKindTimerScreen = 3,
+  WindowKindCapScreen = 4,
+  WindowKindLogin = 6,
+  WindowKindMessageBox = 7,
+  WindowKindAnalyzerStart = 8,
+  WindowKindSetAlarm = 9,
+  WindowKindTimerDlg = 10,
+  WindowKindFullScreen = 11,
+  WindowKindSendWorkSheet = 12,
+  WindowKindSetAnalyzer = 13,
+  WindowKindMiniBar = 14,
+  WindowKindSendChoice = 15,
+  WindowKindSelectColor = 16,
+  WindowKindEraserSize = 17,
+  WindowKindPrint = 18,
+  WindowKindLineWidth = 19,
+  WindowKindTextMarkStart = 20,
+  WindowKindTextMkShare = 21,
+  WindowKindPicupDraw = 22,
+  WindowKindCamera = 23,
+};
+
+// The running activity; its code is also the server request code that ends it.
+enum ActivityCode {
+  ActNone = 0,
+  ActPaintboard = 9,
+  ActPractice = 19,
+  ActHomework = 29,
+  ActTextMarking = 35,
+  ActTextSharing = 39,
+};
+
+// Answers the program's own boxes instead of a person (tests, unattended runs). It gets
+// the text and the MB_ style of the box and returns the button pressed (IDOK, IDYES...).
+// Null: the boxes are shown.
+using AppBoxHook = int (*)(const char* text, unsigned type);
+extern AppBoxHook g_appBoxHook;
+
+class appTavLumora : public CWinAppEx {
+ public:
+  // The program's own object: the program folder is the folder of the program file.
+  appTavLumora();
+  // An object working in the given program folder (no trailing backslash); tests drive
+  // the start-up rules against a folder of their own with it.
+  explicit appTavLumora(const CString& programFolder);
+  ~appTavLumora() override;
+
+  BOOL InitInstance() override;
+  BOOL InitApplication() override;
+
+  // Settings read at start; false stops the program.
+  bool LoadSettings();
+  // Hand-off files of the "-ambrel_login" start.
+  int ReadMetaFile();
+  int ReadIdFile();
+
+  // Work folder, shortcuts and folder chooser.
+  const char* SetupWorkFolder(char* out = nullptr, size_t outSize = 0);
+  void CreateShortcuts();
+  void RemoveShortcuts();
+  bool BrowseForFolder(CWnd* ownerWindow, CString& out);
+
+  // Application commands.
+  void OnOpenPptControl();
+  void OnClosePptControl();
+  void OnRelogin();
+
+  // Window stack: a screen pushes itself when its dialog initialises and pops when its
+  // window is destroyed; the first entry (the main tool bar) is never popped.
+  void PushWindow(CWnd* wnd, int kind);
+  void PopWindow();
+  std::vector<WindowStackEntry> CopyWindowStack();
+
+  // Classroom connections (the school-server client, shares, discovery, board link).
+  int DetectClassroom();
+  bool ShareExists(const char* server);
+  bool ConnectShare(const char* path, CString& reason);
+  void DisconnectShare(const char* share);
+  int SendBoardCommand(const char* host, int port, int command, const char* payload, char* reply,
+                       int replySize);
+  void StopBoardServer();
+
+  // The box of the settings and start-up steps (the program's own message box once the
+  // dialogs can run); returns IDOK, IDYES or IDNO.
+  int ShowBox(const CString& text, unsigned type);
+
+  // --- state; members marked "shared" are read and written under m_stateLock ---
+  CWnd* m_cameraOwner = nullptr;
+  int m_activityNumber = 0;  // shared
+  CPptControl* m_pptControl = nullptr;
+  CString m_programFolder;
+  CString m_userPath;
+  CString m_serverShare;
+  CString m_boardPath;
+  int m_keepPictureLog = 0;
+  CString m_textMarkPath;     // shared
+  CString m_socialReadingId;  // shared
+  int m_textMode = 0;         // shared
+  CString m_userForm;
+  CString m_subjectScreenPath;  // shared
+  CString m_subjectScreenFile;
+  int m_port = 0;  // shared
+  CString m_boardIp;
+  int m_boardDisplayMode = 0;  // shared
+  int m_lessonType = 0;
+  CString m_pcName;
+  int m_mediaBoard = 0;
+  CString m_peerHost;  // shared
+  CString m_peerPort;  // shared
+  CString m_selectImagePath;
+  CString m_viewSubjectFile;  // shared
+  CString m_lessonFolder;     // shared
+  std::vector<std::string> m_itemExtensions;
+  CString m_serverUrl;
+  CString m_serverBaseUrl;
+  CString m_sessionId;    // shared
+  CString m_paintboardId; // shared
+  CString m_homeworkId;   // shared
+  int m_autoSend = 0;
+  int m_activity = 0;  // shared, an ActivityCode
+  int m_autoNotChanges = 0;
+  int m_dlgPosition = 0;
+  int m_btnPosition = 0;
+  int m_taskBarCapOn = 0;
+  int m_placeholderOption = 0;
+  CString m_loginId;   // shared
+  CString m_password;  // shared; never logged, shown or written
+  CString m_distributedFile;  // shared
+  int m_groupId = 0;
+  int m_userId = 0;    // shared
+  int m_choiceId = 0;  // shared
+  int m_analyzerView = 0;      // shared
+  CString m_analyzerHistory;   // shared
+  CString m_practiceId;        // shared
+  int m_pickupFullScreenMode = 0;
+  CString m_workFolder;
+  CString m_dataFolder;
+  int m_loginRequest = 0;
+  int m_paintMode = 0;       // shared
+  bool m_strokeFlag = false; // shared
+  int m_distributionImgType = 0;
+  bool m_worksheetFlag = false;  // shared
+  int m_canvasWidth = 0;
+  int m_canvasHeight = 0;
+  int m_tableViewBtn = 0;
+  int m_startUpDlg = 0;
+  CString m_comment;
+  CString m_sendImageFormat;
+  int m_dockRight = 0;
+  CString m_distributionRoot;
+  std::vector<std::string> m_tempFiles;
+  std::vector<WindowStackEntry> m_windowStack;  // shared
+  int m_pendingWindowKind = 0;                  // shared
+  std::vector<int> m_pendingWindowChain;        // shared
+  CString m_viewedWork;                         // shared
+  bool m_synchroName = false;
+  CString m_sendWorkSheetFolder;
+  CString m_viewer;
+  int m_captureTarget = 0;
+  bool m_maximizeScreen = false;
+  CMiniBtn* m_miniBar = nullptr;
+  RECT m_zoomedArea = {0, 0, 0, 0};  // shared
+  bool m_areaZoomed = false;         // shared
+  CString m_pendingBoardState;
+  long long m_pendingPlaybackPos = 0;  // shared
+  int m_textSendResult = 0;
+  int m_emphasisState = 0;
+  int m_renderMode = 0;
+  CString m_lastBrowseFolder;
+  CString m_lastBoardImage;  // shared
+  std::vector<std::string> m_connectedShares;
+  CCriticalSection m_stateLock;
+
+  // The board server thread while it runs (blackboard PC only).
+  CWinThread* m_boardServerThread = nullptr;
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void Construct();
+};
+
+extern appTavLumora theApp;
+
+// The board server thread's entry (the board link); its parameter is the application.
+UINT BoardServerThread(LPVOID param);
