@@ -1,0 +1,27 @@
+#pragma once
+// PNG decoding from memory into packed DIBs and PNG encoding of DIBs, on libpng.
+// Free of Windows headers; the Image-level entry points are in image.h.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "picture/dib.h"
+#include "picture/membuffer.h"
+
+// What a decode produced besides the DIB and mask.
+struct PngDecodeInfo {
+  bool hasAlpha = false;
+  uint32_t transparentColour = kNoColour;
+  bool complete = false;  // every row arrived (false: the file broke off, missing rows cleared)
+};
+
+// Decodes a PNG held in memory into a bottom-up packed DIB (and a mask for a tRNS
+// colour). flatten composites transparency onto the bKGD colour or white instead.
+// A file that breaks off inside or after its pixel rows still succeeds with the rows
+// it delivered; the others are cleared to 0.
+bool DecodePngData(const void* data, size_t size, bool flatten, MemBuffer* dib, MemBuffer* mask,
+                   PngDecodeInfo* info);
+
+// Writes a DIB (header followed by its colour table, pixels apart) as PNG to an open
+// stream. withAlpha needs 32 bits and gives RGBA; otherwise RGB or palette.
+bool WritePngStream(const DibHeader* header, const void* pixels, bool withAlpha, FILE* file);
