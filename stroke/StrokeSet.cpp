@@ -32,8 +32,10 @@ bool IsTag(const uint8_t* p, char a, char b, char c, char d) {
   return p[0] == a && p[1] == b && p[2] == c && p[3] == d;
 }
 
-// Smallest OPRT chunk: 12-byte head and 44 bytes of stroke fields.
+// OPRT: a 12-byte head, stroke fields up to offset 44, then sub-records; the smallest
+// chunk (56 bytes) holds one empty ST run.
 constexpr size_t kOprtHead = 12;
+constexpr size_t kOprtFields = 44;
 constexpr uint64_t kOprtMinBody = 44;
 constexpr size_t kStHead = 10;
 constexpr size_t kPointBytes = 9;
@@ -84,7 +86,7 @@ ReadOutcome ReadChunks(const uint8_t* data, size_t size, std::vector<Stroke>& st
     const uint64_t start = ReadU64(p + 28);
     const uint64_t end = ReadU64(p + 36);
 
-    size_t sub = pos + kOprtHead + kOprtMinBody;
+    size_t sub = pos + kOprtFields;
     while (chunkEnd - sub >= 6) {
       const uint8_t* s = data + sub;
       if (!IsTag(s, 'S', 'T')) {
