@@ -1,1 +1,137 @@
 #pragma once
+// Standard controls and menus.
+//
+// Owner-drawn controls draw themselves: the notifications a parent gets about a control
+// (WM_DRAWITEM, WM_MEASUREITEM, WM_COMMAND, WM_NOTIFY) are first offered to the
+// control's OnChildNotify. A control that takes WM_DRAWITEM or WM_MEASUREITEM answers it;
+// commands and notifications always go on to the parent afterwards.
+#include <windows.h>
+
+#include "classlib/cstring.h"
+#include "classlib/gdi.h"
+#include "classlib/wnd.h"
+
+// A control that hears about itself from its parent's notifications.
+class CReflectTarget {
+ public:
+  virtual ~CReflectTarget() = default;
+  // TRUE (with *result) when the message is fully handled and the parent must not see it.
+  virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) = 0;
+
+ protected:
+  // Makes the parent of control offer its notifications to the control's object.
+  static void WatchParentOf(HWND control);
+};
+
+class CButton : public CWnd, public CReflectTarget {
+ public:
+  CButton() = default;
+  BOOL Create(LPCTSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+  UINT GetState() const;
+  void SetState(BOOL highlight);
+  int GetCheck() const;
+  void SetCheck(int check);
+  UINT GetButtonStyle() const;
+  void SetButtonStyle(UINT style, BOOL redraw = TRUE);
+  HBITMAP SetBitmap(HBITMAP bitmap);
+  HBITMAP GetBitmap() const;
+  HICON SetIcon(HICON icon);
+  HICON GetIcon() const;
+
+  // Owner-drawn buttons (BS_OWNERDRAW) paint here; the base draws nothing.
+  virtual void DrawItem(LPDRAWITEMSTRUCT drawItem);
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+ protected:
+  void PreSubclassWindow() override;
+};
+
+// A button showing one of four pictures by its state: normal, selected (pressed),
+// focus and disabled. Only the normal picture is required.
+class CBitmapButton : public CButton {
+ public:
+  BOOL LoadBitmaps(UINT normal, UINT selected = 0, UINT focus = 0, UINT disabled = 0);
+  BOOL LoadBitmaps(LPCTSTR normal, LPCTSTR selected = nullptr, LPCTSTR focus = nullptr,
+                   LPCTSTR disabled = nullptr);
+  // The button takes the size of the normal picture.
+  virtual void SizeToContent();
+  void DrawItem(LPDRAWITEMSTRUCT drawItem) override;
+
+  CBitmap m_bitmap;
+  CBitmap m_bitmapSel;
+  CBitmap m_bitmapFocus;
+  CBitmap m_bitmapDisabled;
+
+ protected:
+  void PreSubclassWindow() override;
+};
+
+class CEdit : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  void SetSel(int start, int end, BOOL noScroll = FALSE);
+  void GetSel(int& start, int& end) const;
+  void ReplaceSel(LPCTSTR text, BOOL canUndo = FALSE);
+  void SetLimitText(UINT maximum);
+  void LimitText(int maximum = 0) { SetLimitText(static_cast<UINT>(maximum)); }
+  UINT GetLimitText() const;
+  void SetPasswordChar(TCHAR ch);
+  BOOL SetReadOnly(BOOL readOnly = TRUE);
+  int GetLineCount() const;
+  int GetLine(int index, LPTSTR buffer, int maximum) const;
+  void Clear();
+  void Copy();
+  void Cut();
+  void Paste();
+  BOOL Undo();
+};
+
+class CStatic : public CWnd {
+ public:
+  BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
+  HBITMAP SetBitmap(HBITMAP bitmap);
+  HBITMAP GetBitmap() const;
+  HICON SetIcon(HICON icon);
+  HICON GetIcon() const;
+};
+
+// A menu; the object destroys a menu it created, loaded or was attached to.
+class CMenu {
+ public:
+  CMenu() = default;
+  virtual ~CMenu();
+  CMenu(const CMenu&) = delete;
+  CMenu& operator=(const CMenu&) = delete;
+
+  static CMenu* FromHandle(HMENU menu);
+  BOOL Attach(HMENU menu);
+  HMENU Detach();
+  HMENU GetSafeHmenu() const { return m_hMenu; }
+  operator HMENU() const { return m_hMenu; }
+
+  BOOL CreateMenu();
+  BOOL CreatePopupMenu();
+  BOOL LoadMenu(UINT resourceId);
+  BOOL LoadMenu(LPCTSTR resourceName);
+  BOOL DestroyMenu();
+
+  BOOL AppendMenu(UINT flags, UINT_PTR idOrPopup = 0, LPCTSTR text = nullptr);
+  BOOL InsertMenu(UINT position, UINT flags, UINT_PTR idOrPopup = 0, LPCTSTR text = nullptr);
+  BOOL ModifyMenu(UINT position, UINT flags, UINT_PTR idOrPopup = 0, LPCTSTR text = nullptr);
+  BOOL RemoveMenu(UINT position, UINT flags);
+  BOOL DeleteMenu(UINT position, UINT flags);
+  // Both return the previous state, or -1 (0xFFFFFFFF) when the item does not exist.
+  UINT CheckMenuItem(UINT item, UINT check);
+  UINT EnableMenuItem(UINT item, UINT enable);
+  UINT GetMenuState(UINT item, UINT flags) const;
+  int GetMenuItemCount() const;
+  UINT GetMenuItemID(int position) const;
+  int GetMenuString(UINT item, CString& text, UINT flags) const;
+  // The pop-up at a position as a borrowed object, or null when there is none.
+  CMenu* GetSubMenu(int position) const;
+  // With TPM_RETURNCMD the chosen command (0 when none), else success.
+  BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT ignored = nullptr);
+
+  HMENU m_hMenu = nullptr;
+};
