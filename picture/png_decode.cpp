@@ -94,6 +94,9 @@ int RunPngRead(PngReadJob* job) {
   png_infop info = job->info;
   png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
   png_set_read_fn(png, &job->source, PngReadFromMemory);
+  // Small IDAT reads: a file cut off inside its pixel data still yields the rows
+  // before the cut (libpng only inflates what it has read whole).
+  png_set_compression_buffer_size(png, 1024);
   png_read_info(png, info);
 
   png_uint_32 width = 0, height = 0;
