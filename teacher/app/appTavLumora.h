@@ -74,7 +74,9 @@ class appTavLumora : public CWinAppEx {
   ~appTavLumora() override;
 
   BOOL InitInstance() override;
-  BOOL InitApplication() override;
+  // The class library's set-up plus the settings; false stops the program. (Hides the
+  // library's own InitApplication, which the entry calls first.)
+  bool InitApplication();
 
   // Settings read at start; false stops the program.
   bool LoadSettings();
@@ -99,14 +101,15 @@ class appTavLumora : public CWinAppEx {
   void PopWindow();
   std::vector<WindowStackEntry> CopyWindowStack();
 
-  // Classroom connections (the school-server client, shares, discovery, board link).
+  // Classroom connections (shares, discovery, board link): the classroom-connection
+  // code defines these; results as the system gives them (0 done, else an error code).
   int DetectClassroom();
-  bool ShareExists(const char* server);
-  bool ConnectShare(const char* path, CString& reason);
-  void DisconnectShare(const char* share);
-  int SendBoardCommand(const char* host, int port, int command, const char* payload, char* reply,
-                       int replySize);
-  void StopBoardServer();
+  int ShareExists(CString path, CString& remoteName);
+  int ConnectShare(CString path, CString& message);
+  int DisconnectShare(CString path);
+  // Reply into a zero-filled 1024-byte buffer; returns the bytes received, 0 on failure.
+  int SendBoardCommand(CString host, UINT port, int code, const char* payload, char* reply);
+  void StopBoardServer(CWinThread* thread);
 
   // The box of the settings and start-up steps (the program's own message box once the
   // dialogs can run); returns IDOK, IDYES or IDNO.
@@ -190,7 +193,7 @@ class appTavLumora : public CWinAppEx {
   RECT m_zoomedArea = {0, 0, 0, 0};  // shared
   bool m_areaZoomed = false;         // shared
   CString m_pendingBoardState;
-  long long m_pendingPlaybackPos = 0;  // shared
+  long long m_pendingPlaybackPos = -2;  // -2: none  // shared
   int m_textSendResult = 0;
   int m_emphasisState = 0;
   int m_renderMode = 0;
@@ -207,9 +210,20 @@ class appTavLumora : public CWinAppEx {
 
  private:
   void Construct();
+  void SetProfileFile(const CString& path);
+  bool RegisterWindowClass();
+  void RunMainLoop();
+  void Shutdown();
+  // Closes the windows whose title holds the picture's name (without folder and
+  // extension); nothing when that name is empty.
+  void CloseWindowsShowing(const CString& picture);
+  bool CheckServerShare();
+  void StartLoginBrowser();
+  // A key whose empty or missing value is replaced by the default and written back.
+  std::string ProfileWithDefault(const char* section, const char* key, const char* fallback);
 };
 
 extern appTavLumora theApp;
 
 // The board server thread's entry (the board link); its parameter is the application.
-UINT BoardServerThread(LPVOID param);
+UINT __cdecl BoardServerThread(LPVOID param);

@@ -1,4 +1,5 @@
-// Program entry until the application object takes over start-up.
-#include <windows.h>
+// The teacher program's application object. The class library's entry point runs it;
+// it lives here, outside the library, so that only the program constructs it.
+#include "teacher/app/appTavLumora.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
+appTavLumora theApp;

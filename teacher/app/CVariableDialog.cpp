@@ -1,0 +1,27 @@
+#include "teacher/app/CVariableDialog.h"
+
+#include <vector>
+
+#include "teacher/app/DialogTemplateFont.h"
+#include "teacher/app/MonitorLayout.h"
+#include "teacher/app/appTavLumora.h"
+
+INT_PTR CVariableDialog::DoModal() {
+  std::vector<BYTE> bytes;
+  if (!m_lpszTemplateName || !LoadTemplate(bytes)) return CDialog::DoModal();
+  std::vector<uint8_t> scaled(bytes.begin(), bytes.end());
+  ScaleDialogTemplateFont(scaled, GetDialogScalePercent());  // a template without font runs as it is
+
+  LPCTSTR templateName = m_lpszTemplateName;
+  InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATE>(scaled.data()), m_pParentWnd);
+  m_lpszTemplateName = nullptr;
+  INT_PTR result = CDialog::DoModal();
+  m_lpszTemplateName = templateName;
+  m_lpDialogTemplate = nullptr;
+  return result;
+}
+
+void CVariableDialog::PopWindowStackOnDestroy() {
+  theApp.PopWindow();
+  CDialog::OnDestroy();
+}
