@@ -41,6 +41,14 @@ private:
   int m_id = -1;
 };
 
+// Hands a reference the caller already owns to a counted pointer. (MinGW's
+// ComPtr::Attach adds a reference of its own, so it is not used for this.)
+template <class T, class U>
+void AdoptReference(ComPtr<T>* out, U* object) {
+  *out = object;
+  if (object) object->Release();
+}
+
 // The one way framework objects are made: new object, one reference, parent and id,
 // adopted by the caller's counted pointer. Every class's CreateInstance forwards here.
 template <class T>
@@ -49,7 +57,7 @@ void CreateBridgeInstance(ComPtr<T>* out, IEventBridge* parent, int id) {
   object->AddRef();
   object->SetParent(parent);
   object->SetId(id);
-  out->Attach(object);
+  AdoptReference(out, object);
 }
 
 #define D2D_DECLARE_CREATEINSTANCE(T)                                   \

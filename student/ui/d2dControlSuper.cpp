@@ -32,6 +32,6 @@ bool d2dControlSuper::ResolveTarget(ID2D1RenderTarget* given, ComPtr<ID2D1Render
   if (!RequestParent(BridgeRequestRenderTarget, reinterpret_cast<LONG_PTR>(&hwndTarget), nullptr) ||
       !hwndTarget)
     return false;
-  out->Attach(hwndTarget);  // the request added the reference we now own
+  AdoptReference(out, hwndTarget);  // the request added the reference we now own
   return true;
 }
