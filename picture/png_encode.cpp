@@ -13,7 +13,7 @@ struct PngWriteJob {
   const DibHeader* header;
   const uint8_t* pixels;
   bool withAlpha;
-  FILE* file;
+  PngSink* sink;
   png_structp png;
   png_infop info;
   DibLayout layout;
@@ -21,6 +21,12 @@ struct PngWriteJob {
 };
 
 void PngErrorHandler(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+void PngWriteToSink(png_structp png, png_bytep data, png_size_t length) {
+  PngSink* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  if (!sink->write(sink->context, data, length)) png_error(png, "write failed");
+}
+void PngFlushSink(png_structp) {}
 void PngWarningHandler(png_structp, png_const_charp) {}
 
 // 16-bit pixels as 5-5-5 (or 5-6-5 when the bit-field masks say so) into blue, green, red.
@@ -44,7 +50,7 @@ int RunPngWrite(PngWriteJob* job) {
   png_infop info = job->info;
   const DibHeader* h = job->header;
   int bits = h->biBitCount;
-  png_init_io(png, job->file);
+  png_set_write_fn(png, job->sink, PngWriteToSink, PngFlushSink);
   png_set_compression_level(png, -1);  // zlib's default
   int colourType = bits <= 8 ? PNG_COLOR_TYPE_PALETTE
                              : (job->withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB);
@@ -89,13 +95,13 @@ int RunPngWrite(PngWriteJob* job) {
 
 }  // namespace
 
-bool WritePngStream(const DibHeader* header, const void* pixels, bool withAlpha, FILE* file) {
-  if (header == nullptr || pixels == nullptr || file == nullptr) return false;
+bool WritePngStream(const DibHeader* header, const void* pixels, bool withAlpha, PngSink* sink) {
+  if (header == nullptr || pixels == nullptr || sink == nullptr) return false;
   PngWriteJob job = {};
   job.header = header;
   job.pixels = static_cast<const uint8_t*>(pixels);
   job.withAlpha = withAlpha;
-  job.file = file;
+  job.sink = sink;
   if (!GetDibLayout(header, &job.layout)) return false;
   if (withAlpha && header->biBitCount != 32) return false;
   if (header->biCompression != kDibRgb && header->biCompression != kDibBitFields) return false;

@@ -3,7 +3,6 @@
 // Free of Windows headers; the Image-level entry points are in image.h.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 #include "picture/dib.h"
 #include "picture/membuffer.h"
@@ -22,6 +21,12 @@ struct PngDecodeInfo {
 bool DecodePngData(const void* data, size_t size, bool flatten, MemBuffer* dib, MemBuffer* mask,
                    PngDecodeInfo* info);
 
-// Writes a DIB (header followed by its colour table, pixels apart) as PNG to an open
-// stream. withAlpha needs 32 bits and gives RGBA; otherwise RGB or palette.
-bool WritePngStream(const DibHeader* header, const void* pixels, bool withAlpha, FILE* file);
+// Where encoded bytes go: write returns false when the bytes could not be kept.
+struct PngSink {
+  bool (*write)(void* context, const void* data, size_t size);
+  void* context;
+};
+
+// Writes a DIB (header followed by its colour table, pixels apart) as PNG. withAlpha
+// needs 32 bits and gives RGBA; otherwise RGB or palette.
+bool WritePngStream(const DibHeader* header, const void* pixels, bool withAlpha, PngSink* sink);
