@@ -4,6 +4,7 @@
 #include <d2d1.h>
 #include <wincodec.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include "stroke/StrokeReplayCursor.h"
@@ -24,33 +25,44 @@ struct Pixel {
   }
 };
 
+// Direct2D under Wine takes about a second to make a render target, so the suite
+// shares one layer and every test starts by clearing it.
 class Replay : public ::testing::Test {
 protected:
-  void SetUp() override {
+  static void SetUpTestSuite() {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                              IID_PPV_ARGS(&m_wic)));
-    ASSERT_HRESULT_SUCCEEDED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, &m_d2d));
-    ASSERT_HRESULT_SUCCEEDED(m_wic->CreateBitmap(kWidth, kHeight, GUID_WICPixelFormat32bppPBGRA,
-                                                 WICBitmapCacheOnLoad, &m_bitmap));
-    if (!MakeTarget()) GTEST_SKIP() << "no Direct2D render target on a WIC bitmap (no display?)";
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_PPV_ARGS(&m_wic))) ||
+        FAILED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, &m_d2d)) ||
+        FAILED(m_wic->CreateBitmap(kWidth, kHeight, GUID_WICPixelFormat32bppPBGRA,
+                                   WICBitmapCacheOnLoad, &m_bitmap)))
+      return;
     const D2D1_STROKE_STYLE_PROPERTIES style = D2D1::StrokeStyleProperties(
         D2D1_CAP_STYLE_ROUND, D2D1_CAP_STYLE_ROUND, D2D1_CAP_STYLE_FLAT, D2D1_LINE_JOIN_MITER, 10.0f);
-    ASSERT_HRESULT_SUCCEEDED(m_d2d->CreateStrokeStyle(style, nullptr, 0, &m_style));
-    m_cursor.Attach(&m_set);
+    if (FAILED(m_d2d->CreateStrokeStyle(style, nullptr, 0, &m_style))) return;
+    MakeTarget();
   }
 
-  void TearDown() override {
-    m_cursor.ReleaseBrush();
-    if (m_style) m_style->Release();
-    if (m_target) m_target->Release();
-    if (m_bitmap) m_bitmap->Release();
-    if (m_d2d) m_d2d->Release();
-    if (m_wic) m_wic->Release();
+  static void TearDownTestSuite() {
+    for (IUnknown* p : std::initializer_list<IUnknown*>{m_style, m_target, m_bitmap, m_d2d, m_wic})
+      if (p) p->Release();
+    m_style = nullptr;
+    m_target = nullptr;
+    m_bitmap = nullptr;
+    m_d2d = nullptr;
+    m_wic = nullptr;
     CoUninitialize();
   }
 
-  bool MakeTarget() {
+  void SetUp() override {
+    if (!m_target) GTEST_SKIP() << "no Direct2D render target on a WIC bitmap (no display?)";
+    m_cursor.Attach(&m_set);
+    Frame(true, [] {});
+  }
+
+  void TearDown() override { m_cursor.ReleaseBrush(); }
+
+  static bool MakeTarget() {
     const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
         D2D1_RENDER_TARGET_TYPE_DEFAULT,
         D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
@@ -108,11 +120,11 @@ protected:
     return s;
   }
 
-  IWICImagingFactory* m_wic = nullptr;
-  ID2D1Factory* m_d2d = nullptr;
-  IWICBitmap* m_bitmap = nullptr;
-  ID2D1RenderTarget* m_target = nullptr;
-  ID2D1StrokeStyle* m_style = nullptr;
+  static inline IWICImagingFactory* m_wic = nullptr;
+  static inline ID2D1Factory* m_d2d = nullptr;
+  static inline IWICBitmap* m_bitmap = nullptr;
+  static inline ID2D1RenderTarget* m_target = nullptr;
+  static inline ID2D1StrokeStyle* m_style = nullptr;
   StrokeSet m_set;
   StrokeReplayCursor m_cursor;
   std::vector<uint8_t> m_pixels;
