@@ -66,7 +66,7 @@ TEST(WorkFolder_Shortcut, WritesLinkFileWithDescription) {
   HANDLE file = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   CloseHandle(file);
-  std::string link = folder + "\\1.コルベル[ログイン].lnk";
+  std::string link = folder + "\\login.lnk";
   ASSERT_TRUE(CreateShortcut(link.c_str(), target.c_str(), nullptr));
   EXPECT_NE(GetFileAttributesA(link.c_str()), INVALID_FILE_ATTRIBUTES);
   DeleteFileA(link.c_str());

@@ -25,6 +25,25 @@ int RecordBox(const char* text, unsigned) {
   return g_boxAnswer;
 }
 
+// Deletes a folder tree (test folders only).
+void RemoveTree(const std::string& folder) {
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string path = folder + "\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(path);
+      else
+        DeleteFileA(path.c_str());
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
 std::string ReadFileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -35,6 +54,17 @@ std::string ReadFileText(const std::string& path) {
 void WriteFileText(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
+}
+
+// Wine maps file names to the host's through its locale; without a Japanese one it
+// cannot make files with Japanese names, which Windows always can.
+bool JapaneseFileNamesWork(const std::string& folder) {
+  std::string probe = folder + "\\名前.txt";
+  HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  DeleteFileA(probe.c_str());
+  return true;
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -57,6 +87,7 @@ class AppFolder : public ::testing::Test {
     share = root + "\\share";
     program = share + "\\bin";
     work = root + "\\work\\";
+    RemoveTree(root);  // process ids repeat under Wine
     CreateDirectoryA(root.c_str(), nullptr);
     CreateDirectoryA(share.c_str(), nullptr);
     CreateDirectoryA(program.c_str(), nullptr);
@@ -68,8 +99,7 @@ class AppFolder : public ::testing::Test {
   }
   void TearDown() override {
     g_appBoxHook = nullptr;
-    std::string command = "cmd /c rmdir /s /q \"" + root + "\" >nul 2>nul";
-    (void)command;  // the temporary folder is left for inspection; names never repeat
+    RemoveTree(root);
   }
   void Set(const char* section, const char* key, const std::string& value) {
     WritePrivateProfileStringA(section, key, value.c_str(), ini.c_str());
@@ -205,6 +235,9 @@ TEST_F(AppFolder, App_TeacherPcReadsBoardKeysAndMakesShortcuts) {
   ASSERT_TRUE(app.LoadSettings());
   EXPECT_STREQ(app.m_boardIp.GetString(), "192.168.0.9:9001");
   EXPECT_EQ(std::string(app.m_boardPath.GetString()), share);
+  if (!JapaneseFileNamesWork(root))
+    GTEST_SKIP() << "this Wine cannot make files with Japanese names (no Japanese host locale): "
+                    "the shortcut folder and marker.bat are not checked";
   EXPECT_TRUE(Exists(program + "\\コルベル\\1.コルベル[ログイン].lnk"));
   EXPECT_TRUE(Exists(program + "\\コルベル\\3.添削アプリ.lnk"));
   EXPECT_TRUE(Exists(program + "\\コルベル\\sample.lnk"));
