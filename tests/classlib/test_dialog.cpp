@@ -1,0 +1,254 @@
+// Dialogs from resource templates: the modal loop and its results, OK/Cancel by command
+// and by key, PreTranslateMessage ahead of the dialog manager, idle messages,
+// ContinueModal, owner disabling and nesting, modeless creation, in-memory templates,
+// data exchange. Every modal run is ended by the test itself; a fallback timer ends a
+// run that went wrong with -99.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "classlib/classlib.h"
+
+namespace {
+
+const UINT IDD_SAMPLE = 101;
+const int IDC_NAME = 1001;
+const int IDC_AGREE = 1002;
+const UINT_PTR kFallbackTimer = 99;
+const INT_PTR kFallbackResult = -99;
+
+class TestDialog : public CDialog {
+ public:
+  explicit TestDialog(CWnd* parent = nullptr, UINT id = IDD_SAMPLE) : CDialog(id, parent) {}
+
+  std::function<void(TestDialog&)> onInit;
+  std::function<void(TestDialog&, UINT_PTR)> onTimer;
+  std::function<BOOL(TestDialog&, MSG*)> preTranslate;  // TRUE swallows the message
+  std::function<LRESULT(TestDialog&, LPARAM)> onKickIdle;
+  bool stop = false;  // ContinueModal() turns false
+  std::vector<std::string> log;
+  CString m_name;
+  int m_agree = 0;
+
+  HWND Item(int id) const { return ::GetDlgItem(m_hWnd, id); }
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    log.push_back("init");
+    SetTimer(kFallbackTimer, 5000);
+    if (onInit) onInit(*this);
+    return TRUE;
+  }
+  void OnOK() override {
+    log.push_back("ok");
+    CDialog::OnOK();
+  }
+  void OnCancel() override {
+    log.push_back("cancel");
+    CDialog::OnCancel();
+  }
+  BOOL ContinueModal() override { return !stop && CDialog::ContinueModal(); }
+  BOOL PreTranslateMessage(MSG* pMsg) override {
+    if (pMsg->message == WM_KEYDOWN) log.push_back("pretranslate");
+    if (preTranslate && preTranslate(*this, pMsg)) return TRUE;
+    return CDialog::PreTranslateMessage(pMsg);
+  }
+  void DoDataExchange(CDataExchange* pDX) override {
+    DDX_Text(pDX, IDC_NAME, m_name);
+    DDX_Check(pDX, IDC_AGREE, m_agree);
+  }
+  void OnTimer(UINT_PTR id) {
+    KillTimer(id);
+    if (id == kFallbackTimer)
+      EndDialog(kFallbackResult);
+    else if (onTimer)
+      onTimer(*this, id);
+  }
+  LRESULT OnKickIdle(WPARAM, LPARAM count) { return onKickIdle ? onKickIdle(*this, count) : 0; }
+
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(TestDialog, CDialog)
+  ON_WM_TIMER()
+  ON_MESSAGE(WM_KICKIDLE, OnKickIdle)
+END_MESSAGE_MAP()
+
+TEST(Dialog, DoModalReturnsWhatEndDialogWasGiven) {
+  const INT_PTR results[] = {IDOK, 0, -7, 12345, static_cast<INT_PTR>(0x123456789LL)};
+  for (INT_PTR result : results) {
+    TestDialog dlg;
+    CString caption;
+    dlg.onInit = [&](TestDialog& d) {
+      d.GetWindowText(caption);
+      d.SetTimer(1, 10);
+    };
+    dlg.onTimer = [&](TestDialog& d, UINT_PTR) { d.EndDialog(result); };
+    EXPECT_EQ(dlg.DoModal(), result);
+    EXPECT_STREQ(caption, _T("テスト用ダイアログ"));
+    EXPECT_EQ(dlg.log.front(), "init");
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+  }
+}
+
+TEST(Dialog, OkAndCancelByCommandKeyAndClose) {
+  struct Case {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    bool toEdit;  // post to the focused edit control instead of the dialog
+    INT_PTR result;
+    const char* handler;
+  } cases[] = {
+      {"IDOK", WM_COMMAND, IDOK, false, IDOK, "ok"},
+      {"IDCANCEL", WM_COMMAND, IDCANCEL, false, IDCANCEL, "cancel"},
+      {"Esc", WM_KEYDOWN, VK_ESCAPE, true, IDCANCEL, "cancel"},
+      {"Enter", WM_KEYDOWN, VK_RETURN, true, IDOK, "ok"},
+      {"close", WM_CLOSE, 0, false, IDCANCEL, "cancel"},
+  };
+  for (const Case& c : cases) {
+    TestDialog dlg;
+    dlg.onInit = [&](TestDialog& d) {
+      HWND target = c.toEdit ? d.Item(IDC_NAME) : d.m_hWnd;
+      ::SetFocus(d.Item(IDC_NAME));
+      ::PostMessage(target, c.message, c.wParam, 0);
+    };
+    EXPECT_EQ(dlg.DoModal(), c.result) << c.name;
+    EXPECT_EQ(dlg.log.back(), c.handler) << c.name;
+    if (c.message == WM_KEYDOWN) {
+      EXPECT_EQ(dlg.log[1], "pretranslate") << c.name;
+    }
+  }
+}
+
+TEST(Dialog, PreTranslateMessageRunsBeforeTheDialogManager) {
+  TestDialog dlg;
+  dlg.preTranslate = [](TestDialog&, MSG* pMsg) {
+    return pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE;
+  };
+  dlg.onInit = [](TestDialog& d) {
+    ::PostMessage(d.Item(IDC_NAME), WM_KEYDOWN, VK_ESCAPE, 0);
+    d.SetTimer(1, 200);
+  };
+  dlg.onTimer = [](TestDialog& d, UINT_PTR) { d.EndDialog(55); };
+  EXPECT_EQ(dlg.DoModal(), 55);
+  EXPECT_EQ(dlg.log, (std::vector<std::string>{"init", "pretranslate"}));
+}
+
+TEST(Dialog, KickIdleArrivesWhileTheQueueIsEmpty) {
+  TestDialog dlg;
+  std::vector<LPARAM> counts;
+  dlg.onKickIdle = [&](TestDialog& d, LPARAM count) -> LRESULT {
+    counts.push_back(count);
+    if (counts.size() < 5) return TRUE;  // more idle work wanted
+    d.EndDialog(9);
+    return FALSE;
+  };
+  EXPECT_EQ(dlg.DoModal(), 9);
+  ASSERT_GE(counts.size(), 5u);
+  EXPECT_EQ(counts[0], 0);
+  for (size_t i = 1; i < counts.size(); ++i)
+    EXPECT_TRUE(counts[i] == counts[i - 1] + 1 || counts[i] == 0) << i;
+}
+
+TEST(Dialog, ContinueModalFalseEndsTheLoop) {
+  TestDialog dlg;
+  dlg.onInit = [](TestDialog& d) { d.SetTimer(1, 10); };
+  dlg.onTimer = [](TestDialog& d, UINT_PTR) { d.stop = true; };
+  EXPECT_EQ(dlg.DoModal(), -1);
+  EXPECT_EQ(dlg.m_hWnd, nullptr);
+}
+
+TEST(Dialog, EndDialogInsideOnInitDialogEndsAtOnce) {
+  TestDialog dlg;
+  dlg.onInit = [](TestDialog& d) { d.EndDialog(4); };
+  EXPECT_EQ(dlg.DoModal(), 4);
+}
+
+TEST(Dialog, NestedModalDialogsDisableTheirOwners) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, TEXT("owner"), WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                             nullptr, nullptr));
+  TestDialog outer(&owner);
+  bool ownerEnabledDuringOuter = true, outerEnabledDuringInner = true, outerEnabledAfter = false;
+  INT_PTR innerResult = 0;
+  outer.onInit = [&](TestDialog& d) {
+    ownerEnabledDuringOuter = owner.IsWindowEnabled() != FALSE;
+    d.SetTimer(1, 10);
+  };
+  outer.onTimer = [&](TestDialog& d, UINT_PTR) {
+    TestDialog inner(&d);
+    inner.onInit = [&](TestDialog& i) {
+      outerEnabledDuringInner = d.IsWindowEnabled() != FALSE;
+      i.SetTimer(2, 10);
+    };
+    inner.onTimer = [](TestDialog& i, UINT_PTR) { i.EndDialog(2); };
+    innerResult = inner.DoModal();
+    outerEnabledAfter = d.IsWindowEnabled() != FALSE;
+    d.EndDialog(1);
+  };
+  EXPECT_EQ(outer.DoModal(), 1);
+  EXPECT_EQ(innerResult, 2);
+  EXPECT_FALSE(ownerEnabledDuringOuter);
+  EXPECT_FALSE(outerEnabledDuringInner);
+  EXPECT_TRUE(outerEnabledAfter);
+  EXPECT_TRUE(owner.IsWindowEnabled());
+  owner.DestroyWindow();
+}
+
+TEST(Dialog, ModelessDialogsFromIdAndName) {
+  TestDialog byId;
+  ASSERT_TRUE(byId.Create(IDD_SAMPLE, nullptr));
+  EXPECT_EQ(byId.log, (std::vector<std::string>{"init"}));
+  EXPECT_FALSE(byId.IsWindowVisible());  // the template has no WS_VISIBLE
+  byId.ShowWindow(SW_SHOW);
+  byId.EndDialog(IDOK);  // modeless: only hides
+  EXPECT_NE(byId.m_hWnd, nullptr);
+  EXPECT_FALSE(byId.IsWindowVisible());
+  byId.DestroyWindow();
+  EXPECT_EQ(byId.m_hWnd, nullptr);
+
+  TestDialog byName;
+  ASSERT_TRUE(byName.Create(_T("SAMPLENAMED"), nullptr));
+  CString caption;
+  byName.GetWindowText(caption);
+  EXPECT_STREQ(caption, _T("名前付き"));
+  byName.DestroyWindow();
+
+  TestDialog missing(nullptr, 555);
+  EXPECT_FALSE(missing.Create(555, nullptr));
+  EXPECT_EQ(missing.DoModal(), -1);
+}
+
+TEST(Dialog, ModalRunFromATemplateCopyAndDataExchange) {
+  TestDialog dlg;
+  std::vector<BYTE> bytes;
+  ASSERT_TRUE(dlg.LoadTemplate(bytes));
+  ASSERT_GT(bytes.size(), sizeof(DLGTEMPLATE));
+  LPCTSTR name = dlg.m_lpszTemplateName;
+  ASSERT_TRUE(dlg.InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATE>(bytes.data())));
+  dlg.m_lpszTemplateName = nullptr;
+
+  dlg.m_name = _T("abc");
+  dlg.m_agree = 1;
+  CString shown;
+  UINT checkedShown = 0;
+  dlg.onInit = [&](TestDialog& d) {
+    d.GetDlgItemText(IDC_NAME, shown);
+    checkedShown = d.IsDlgButtonChecked(IDC_AGREE);
+    d.SetDlgItemText(IDC_NAME, _T("xyz"));
+    d.CheckDlgButton(IDC_AGREE, BST_UNCHECKED);
+    d.PostMessage(WM_COMMAND, IDOK);
+  };
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  dlg.m_lpszTemplateName = name;
+  EXPECT_STREQ(shown, _T("abc"));
+  EXPECT_EQ(checkedShown, static_cast<UINT>(BST_CHECKED));
+  EXPECT_STREQ(dlg.m_name, _T("xyz"));
+  EXPECT_EQ(dlg.m_agree, 0);
+}
+
+}  // namespace
