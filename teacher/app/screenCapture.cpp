@@ -1,0 +1,183 @@
+#include "teacher/app/screenCapture.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "classlib/image.h"
+#include "picture/dib.h"
+#include "picture/image.h"
+
+namespace {
+
+constexpr unsigned kAutoColourLimit = 41000;
+constexpr unsigned kMaxColours = 1u << 24;  // a limit at or above it always gives PNG
+
+bool EqualsNoCase(const std::string& a, const char* b) {
+  size_t n = strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+bool StartsWithNoCase(const std::string& a, const char* prefix) {
+  size_t n = strlen(prefix);
+  return a.size() >= n && EqualsNoCase(a.substr(0, n), prefix);
+}
+
+bool IsFixedFormat(const std::string& format) {
+  return EqualsNoCase(format, ".png") || EqualsNoCase(format, ".jpg") || EqualsNoCase(format, ".bmp");
+}
+
+// Owns the GDI objects of one capture.
+struct CaptureObjects {
+  HDC mem = nullptr;
+  HBITMAP section = nullptr;
+  HGDIOBJ old = nullptr;
+  ~CaptureObjects() {
+    if (mem != nullptr) {
+      if (old != nullptr) SelectObject(mem, old);
+      DeleteDC(mem);
+    }
+    if (section != nullptr) DeleteObject(section);
+  }
+};
+
+}  // namespace
+
+unsigned ScreenCapture::ColourLimit(const std::string& format) {
+  if (IsFixedFormat(format)) return 0;
+  if (StartsWithNoCase(format, "auto:")) {
+    // "auto:" with anything but a positive decimal number counts as plain "auto".
+    size_t i = 5;
+    while (i < format.size() && format[i] == ' ') ++i;
+    size_t digits = i;
+    uint64_t value = 0;
+    while (i < format.size() && isdigit(static_cast<unsigned char>(format[i]))) {
+      if (value < kMaxColours) value = value * 10 + static_cast<unsigned>(format[i] - '0');
+      ++i;
+    }
+    while (i < format.size() && format[i] == ' ') ++i;
+    if (i == digits || i != format.size() || value == 0) return kAutoColourLimit;
+    return value > kMaxColours ? kMaxColours : static_cast<unsigned>(value);
+  }
+  return kAutoColourLimit;  // "auto", and anything the settings should not have let through
+}
+
+std::string ScreenCapture::ChooseExtension(const std::string& format, const void* pixels, int width,
+                                           int height) {
+  unsigned limit = ColourLimit(format);
+  if (limit == 0) return format;
+  if (limit >= kMaxColours) return ".png";
+  return CountColours(pixels, width, height, limit + 1) > limit ? ".jpg" : ".png";
+}
+
+std::string ScreenCapture::MakeFileName(int userId, const SYSTEMTIME& t, const std::string& extension) {
+  char name[256];
+  int n = snprintf(name, sizeof name, "%x_%4d%02d%02d_%02d%02d%02d%s", static_cast<unsigned>(userId),
+                   t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, extension.c_str());
+  if (n < 0 || n >= static_cast<int>(sizeof name)) return std::string();
+  return name;
+}
+
+std::string ScreenCapture::MakePath(const CaptureSettings& settings, const std::string& fileName) {
+  if (fileName.empty() || fileName.size() > 255) return std::string();
+  std::string path;
+  if (settings.target == 1)
+    path = settings.boardPath + "\\bd_img\\" + fileName;
+  else if (settings.target == 2)
+    path = settings.workFolder + "log\\" + fileName;
+  else if (settings.worksheetFlag)
+    path = settings.distributionRoot + "\\dist\\" + fileName;
+  else
+    path = settings.selectImagePath + "\\" + fileName;
+  if (path.size() >= MAX_PATH) return std::string();
+  return path;
+}
+
+bool ScreenCapture::SaveScreenImage(HDC dc, int width, int height, int top, int left,
+                                    const CaptureSettings& settings, SavedCapture* saved) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  if (dc == nullptr || width <= 0 || height <= 0) return false;
+
+  CaptureObjects objects;
+  objects.section = CreateDibSection(width, height, 24);
+  if (objects.section == nullptr) return false;
+  objects.mem = CreateCompatibleDC(dc);
+  if (objects.mem == nullptr) return false;
+  objects.old = SelectObject(objects.mem, objects.section);
+  // CAPTUREBLT takes layered windows along.
+  BitBlt(objects.mem, 0, 0, width, height, dc, left, top, SRCCOPY | CAPTUREBLT);
+
+  MemBuffer copy;
+  if (!copy.CaptureDC(32, objects.mem, 0, 0, -1, -1)) return false;
+  const DibHeader* header = reinterpret_cast<const DibHeader*>(copy.m_data);
+  uint8_t* pixels = GetDibBits(header);
+  size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  for (size_t i = 0; i < count; ++i) pixels[4 * i + 3] = 255;
+
+  std::string extension = ChooseExtension(settings.sendImageFormat, pixels, width, height);
+  std::string name = MakeFileName(settings.userId, now, extension);
+  std::string path = MakePath(settings, name);
+  if (path.empty()) return false;
+
+  bool ok;
+  if (EqualsNoCase(settings.sendImageFormat, ".png")) {
+    ok = EncodePng(reinterpret_cast<const BITMAPINFOHEADER*>(copy.m_data), pixels, path.c_str(), true);
+  } else {
+    CImage image;
+    image.Attach(objects.section);
+    SelectObject(objects.mem, objects.old);  // a bitmap selected into a DC cannot be read by the encoder
+    objects.old = nullptr;
+    ok = SUCCEEDED(image.Save(path.c_str()));
+    image.Detach();
+  }
+  if (!ok) return false;
+  if (saved != nullptr) {
+    saved->fileName = name;
+    saved->path = path;
+  }
+  return true;
+}
+
+bool ScreenCapture::CaptureScreen(HWND window, int mode, const CaptureSettings& settings,
+                                  SavedCapture* saved) {
+  HMONITOR monitor;
+  RECT area;
+  if (window != nullptr && mode <= 0) {
+    monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+    if (!GetClientRect(window, &area)) return false;
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  } else {
+    POINT cursor = {0, 0};
+    GetCursorPos(&cursor);
+    monitor = MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST);
+    MONITORINFOEXA info;
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoA(monitor, &info)) return false;
+    if (window != nullptr) {
+      if (!GetWindowRect(window, &area)) return false;
+    } else if (settings.taskBarCapOn) {
+      area = info.rcMonitor;
+    } else {
+      area = {info.rcMonitor.left, info.rcMonitor.top, info.rcWork.right, info.rcWork.bottom};
+    }
+  }
+  MONITORINFOEXA info;
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoA(monitor, &info)) return false;
+  // The monitor's own device context has its origin at the monitor's top-left corner.
+  int left = area.left - info.rcMonitor.left;
+  int top = area.top - info.rcMonitor.top;
+  int width = area.right - area.left;
+  int height = area.bottom - area.top;
+  if (width <= 0 || height <= 0) return false;
+  HDC dc = CreateDCA("DISPLAY", info.szDevice, nullptr, nullptr);
+  if (dc == nullptr) return false;
+  bool ok = SaveScreenImage(dc, width, height, top, left, settings, saved);
+  DeleteDC(dc);
+  return ok;
+}
