@@ -59,10 +59,7 @@ BOOL CWinApp::InitApplication() { return TRUE; }
 BOOL CWinApp::InitInstance() { return TRUE; }
 int CWinApp::ExitInstance() { return static_cast<int>(m_msgCur.wParam); }
 
-int CWinApp::Run() {
-  if (!m_pMainWnd) return ExitInstance();  // nothing would ever end the loop
-  return CWinThread::Run();
-}
+int CWinApp::Run() { return CWinThread::Run(); }
 
 // ---- profile ----
 
