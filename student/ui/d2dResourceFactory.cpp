@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "classlib/app.h"
+
 using Microsoft::WRL::ComPtr;
 
 d2dResourceFactory theResourceFactory;
@@ -138,7 +140,7 @@ bool d2dResourceFactory::GetWICFactory(IWICImagingFactory** out) {
 }
 
 HMODULE d2dResourceFactory::GetResourceModule() const {
-  return m_resourceModule ? m_resourceModule : GetModuleHandleW(nullptr);
+  return m_resourceModule ? m_resourceModule : AfxGetResourceHandle();
 }
 
 bool d2dResourceFactory::LoadBitmapFromFile(ID2D1RenderTarget* target, const std::wstring& path,

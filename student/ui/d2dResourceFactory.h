@@ -37,7 +37,8 @@ public:
   bool SaveBitmapAsPng(const void* pixels, size_t byteCount, UINT width, UINT height, UINT stride,
                        const std::wstring& path);
 
-  // Module whose "PNG" resources LoadBitmapFromResource reads; null means the program.
+  // Module whose "PNG" resources LoadBitmapFromResource reads; null means the class
+  // library's current resource module.
   void SetResourceModule(HMODULE module) { m_resourceModule = module; }
   HMODULE GetResourceModule() const;
 

@@ -1,0 +1,149 @@
+// The hosting dialog: a screen that cannot be built shows its failure text and ends
+// with 3; a built one paints through its controller, passes results on, and frees
+// its object tree when the window goes.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "student/ui/d2dSingleSceneController.h"
+#include "student/ui/dlgSceneHost.h"
+#include "ui_test_support.h"
+
+using namespace ui_test;
+
+namespace {
+
+int g_alive = 0;
+std::string g_buildError;  // non-empty: the scene's build throws this (ANSI text)
+bool g_sceneRefuses = false;
+
+struct HostScene : d2dBackgroundScene {
+  D2D_DECLARE_CREATEINSTANCE(HostScene)
+  HostScene() { ++g_alive; }
+  ~HostScene() override { --g_alive; }
+  bool Initialize() override {
+    if (!g_buildError.empty()) throw std::runtime_error(g_buildError);
+    return !g_sceneRefuses;
+  }
+};
+
+struct HostController : d2dSingleSceneControllerT<HostScene> {
+  D2D_DECLARE_CREATEINSTANCE(HostController)
+  HostController() { ++g_alive; }
+  ~HostController() override { --g_alive; }
+  void DrawScene() override {
+    ++frames;
+    d2dSingleSceneController::DrawScene();
+  }
+  int frames = 0;
+};
+
+// A borderless popup template built in memory.
+std::vector<WORD> PopupTemplate() {
+  std::vector<WORD> words(sizeof(DLGTEMPLATE) / sizeof(WORD) + 3, 0);
+  auto* t = reinterpret_cast<DLGTEMPLATE*>(words.data());
+  t->style = WS_POPUP | WS_VISIBLE | DS_MODALFRAME;
+  t->cx = 120;
+  t->cy = 80;
+  return words;  // no menu, default class, empty title
+}
+
+struct TestHost : dlgSceneHost {
+  void CreateController(ComPtr<d2dControllerSuper>* out) override {
+    ComPtr<HostController> controller;
+    HostController::CreateInstance(&controller, nullptr, -1);
+    *out = controller;
+  }
+  void AfterBuild() override {
+    // The screen answers at once, as a controller would after the student's choice.
+    PostMessage(WM_APP_SCENE_RESULT, 5, 0);
+  }
+  LRESULT OnSceneResult(WPARAM status, LPARAM) override {
+    UpdateWindow();  // the pending WM_PAINT goes through the controller
+    frames = static_cast<HostController*>(m_controller.Get())->frames;
+    EndDialog(static_cast<INT_PTR>(status));
+    return 0;
+  }
+  void ShowFailure(const std::wstring& text) override { shown.push_back(text); }
+  std::vector<std::wstring> shown;
+  int frames = 0;
+};
+
+INT_PTR RunHost(TestHost& host) {
+  std::vector<WORD> words = PopupTemplate();
+  host.InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATE>(words.data()));
+  return host.DoModal();
+}
+
+}  // namespace
+
+TEST(Host, AScreenThatThrowsWhileBuiltShowsTheTextAndEndsWithThree) {
+  struct Case {
+    std::string error;
+    bool refuses;
+    const wchar_t* text;
+  } cases[] = {
+      // "絵がありません" in the ANSI code page 932
+      {"\x8a\x47\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1", false,
+       L"処理に失敗しました。\n\n『絵がありません』"},
+      {"", true, L"処理に失敗しました。"},
+  };
+  for (const Case& c : cases) {
+    g_buildError = c.error;
+    g_sceneRefuses = c.refuses;
+    TestHost host;
+    EXPECT_EQ(3, RunHost(host));
+    ASSERT_EQ(1u, host.shown.size());
+    EXPECT_EQ(c.text, host.shown[0]);
+    EXPECT_EQ(nullptr, host.GetController());
+    EXPECT_EQ(0, g_alive);
+  }
+  g_buildError.clear();
+  g_sceneRefuses = false;
+}
+
+TEST(Host, ABuiltScreenPaintsPassesItsResultOnAndFreesItsTree) {
+  TestHost host;
+  EXPECT_EQ(5, RunHost(host));
+  EXPECT_TRUE(host.shown.empty());
+  EXPECT_GE(host.frames, 1);
+  EXPECT_EQ(0, g_alive);      // WM_DESTROY released controller and scene
+}
+
+namespace {
+
+struct GestureHost : TestHost, GestureSuper {
+  GestureSuper* GetGestureMixin() override { return this; }
+  void AfterBuild() override {
+    LRESULT flags = SendMessage(WM_TABLET_QUERYSYSTEMGESTURESTATUS, 0, 0);
+    answered = static_cast<DWORD>(flags);
+    HWND child = CreateWindowW(L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, m_hWnd, nullptr, nullptr, nullptr);
+    late = GetPropW(child, L"MicrosoftTabletPenServiceProperty") != nullptr;
+    own = reinterpret_cast<ULONG_PTR>(GetPropW(m_hWnd, L"MicrosoftTabletPenServiceProperty"));
+    // A gesture handle the system never gave: not handled, left to the default procedure.
+    LRESULT result = 0;
+    gestureHandled = FilterMessage(m_hWnd, WM_GESTURE, 0, 0x1234, &result);
+    TestHost::AfterBuild();
+  }
+  DWORD answered = 0;
+  bool late = true;
+  ULONG_PTR own = 0;
+  bool gestureHandled = true;
+};
+
+}  // namespace
+
+TEST(Host, TouchSetUpAnswersTheTabletQueryAndMarksTheWindow) {
+  GestureHost host;
+  EXPECT_EQ(5, RunHost(host));
+  EXPECT_EQ(0x10319u, host.answered);  // the scene allows no press-and-hold
+  EXPECT_EQ(0x10319u, host.own);
+  EXPECT_FALSE(host.late);  // a child made afterwards carries no property
+  EXPECT_FALSE(host.gestureHandled);
+  EXPECT_TRUE(host.LoadGestureApi());
+  std::vector<GESTURECONFIG> configs;
+  host.GetGestureConfigs(&configs);
+  ASSERT_EQ(1u, configs.size());
+  EXPECT_EQ(0u, configs[0].dwWant);
+  EXPECT_EQ(static_cast<DWORD>(GC_ALLGESTURES), configs[0].dwBlock);
+}
