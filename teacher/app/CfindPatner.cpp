@@ -5,8 +5,6 @@
 
 CfindPatner::CfindPatner(int kind) : CDialog(IDD_FINDPATNER, nullptr), m_kind(kind) {}
 
-BOOL CfindPatner::Create(CWnd* parent) { return CDialog::Create(IDD_FINDPATNER, parent); }
-
 void CfindPatner::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
   DDX_Text(pDX, IDC_MESSAGE_TEXT, m_text);

@@ -1,0 +1,66 @@
+#pragma once
+// Answers the program's modal boxes in tests: steps run on the user-interface thread at
+// set times after the box opens, on the screen at the top of the window stack.
+#include <windows.h>
+
+#include <functional>
+#include <map>
+
+#include "classlib/gdi.h"
+#include "teacher/app/appTavLumora.h"
+
+class BoxDriver {
+ public:
+  using Step = std::function<void(CWnd* box)>;
+
+  // The stack needs an entry below the boxes (the tool bar's), or they could not pop.
+  BoxDriver() {
+    if (theApp.CopyWindowStack().empty()) theApp.PushWindow(nullptr, WindowKindToolBar);
+  }
+  ~BoxDriver() {
+    for (auto& step : Steps()) ::KillTimer(nullptr, step.first);
+    Steps().clear();
+  }
+
+  // Runs step after ms milliseconds of the modal loop.
+  void At(UINT ms, Step step) { Steps()[::SetTimer(nullptr, 0, ms, &BoxDriver::Fire)] = step; }
+
+  // The screen on top of the window stack (above the tool bar's entry), or null.
+  static CWnd* TopBox() {
+    auto stack = theApp.CopyWindowStack();
+    return stack.size() > 1 ? stack.back().wnd : nullptr;
+  }
+  static void Click(CWnd* box, int id) {
+    CWnd* button = box->GetDlgItem(id);
+    if (button) button->PostMessage(BM_CLICK);
+  }
+  static bool Visible(CWnd* box, int id) {
+    CWnd* item = box->GetDlgItem(id);
+    return item && (item->GetStyle() & WS_VISIBLE);
+  }
+  static CString Text(CWnd* box, int id) {
+    CString text;
+    box->GetDlgItemText(id, text);
+    return text;
+  }
+  static CRect Rect(CWnd* box, int id) {
+    CRect r;
+    box->GetDlgItem(id)->GetWindowRect(r);
+    box->ScreenToClient(r);
+    return r;
+  }
+
+ private:
+  static std::map<UINT_PTR, Step>& Steps() {
+    static std::map<UINT_PTR, Step> steps;
+    return steps;
+  }
+  static void CALLBACK Fire(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    auto it = Steps().find(id);
+    if (it == Steps().end()) return;
+    Step step = it->second;
+    Steps().erase(it);
+    if (CWnd* box = TopBox()) step(box);
+  }
+};
