@@ -21,7 +21,7 @@ const std::vector<uint32_t> kPalette16 = {
     Rgb(10, 20, 30),  Rgb(40, 50, 60),  Rgb(70, 80, 90),  Rgb(1, 2, 3),
     Rgb(4, 5, 6),     Rgb(7, 8, 9),     Rgb(200, 100, 50), Rgb(255, 255, 255)};
 
-// The colour the spec's pixel function stands for at (x, y).
+// The colour the fixture's pixel function stands for at (x, y).
 uint32_t Expected(const BmpSpec& spec, int x, int y) {
   uint32_t v = spec.pixel(x, y);
   if (spec.bits <= 8) return spec.palette[v];
