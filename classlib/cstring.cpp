@@ -183,18 +183,13 @@ int CStringT<T>::CompareNoCase(const T* text) const {
 // --- formatting ------------------------------------------------------------------
 
 template <typename T>
-void CStringT<T>::Format(const T* format, ...) {
+void CStringT<T>::FormatArgs(bool append, const T* format, ...) {
   va_list args;
   va_start(args, format);
-  FormatV(format, args);
-  va_end(args);
-}
-
-template <typename T>
-void CStringT<T>::AppendFormat(const T* format, ...) {
-  va_list args;
-  va_start(args, format);
-  AppendFormatV(format, args);
+  if (append)
+    AppendFormatV(format, args);
+  else
+    FormatV(format, args);
   va_end(args);
 }
 

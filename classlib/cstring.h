@@ -4,8 +4,9 @@
 // searches, replaces, trims or changes case; CStringW holds UTF-16. CString is the width
 // of the build (CStringW with UNICODE, else CStringA).
 //
-// Passing a string object itself through "..." does not work with this compiler: hand
-// Format and other printf-style calls `s.GetString()` or `(LPCTSTR)s`.
+// Format and AppendFormat accept string objects as arguments and pass their text. Other
+// printf-style calls (sprintf, wsprintf, ...) cannot: this compiler hands an object
+// through "..." by address, so give them `s.GetString()` or `(LPCTSTR)s`.
 #include <windows.h>
 #include <tchar.h>
 
@@ -66,8 +67,14 @@ class CStringT {
 
   // printf-style with the Windows runtime's conventions (%s is the string's own width,
   // %S the other, %I64d), any length.
-  void Format(const T* format, ...);
-  void AppendFormat(const T* format, ...);
+  template <typename... Args>
+  void Format(const T* format, const Args&... args) {
+    FormatArgs(false, format, FormatArg(args)...);
+  }
+  template <typename... Args>
+  void AppendFormat(const T* format, const Args&... args) {
+    FormatArgs(true, format, FormatArg(args)...);
+  }
   void FormatV(const T* format, va_list args);
   void AppendFormatV(const T* format, va_list args);
 
@@ -153,6 +160,21 @@ class CStringT {
   friend bool operator>=(const T* a, const CStringT& b) { return b.Compare(a) <= 0; }
 
  private:
+  // A string object goes to "..." as its text; anything else that cannot pass through
+  // "..." intact is refused at compile time.
+  template <typename A>
+  static decltype(auto) FormatArg(const A& arg) {
+    if constexpr (std::is_same<A, CStringT<char>>::value || std::is_same<A, CStringT<wchar_t>>::value) {
+      return arg.GetString();
+    } else if constexpr (std::is_array<A>::value) {
+      return static_cast<const typename std::remove_extent<A>::type*>(arg);
+    } else {
+      static_assert(std::is_trivially_copyable<A>::value, "pass text to Format as a pointer");
+      return arg;
+    }
+  }
+  void FormatArgs(bool append, const T* format, ...);
+
   std::basic_string<T> m_str;
 };
 

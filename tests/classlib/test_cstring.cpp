@@ -208,7 +208,7 @@ TEST(CStringA, FormatHandlesAnyLengthAndWindowsSpecifiers) {
   EXPECT_EQ("表=42;1099511627776;x[002.5]", s);
   CStringA big(std::string(5000, 'q').c_str());
   CStringA out;
-  out.Format("<%s>", big.GetString());
+  out.Format("<%s>", big);  // a string object passes its text
   EXPECT_EQ(5002, out.GetLength());
   EXPECT_EQ('>', out[5001]);
   CStringA wide;

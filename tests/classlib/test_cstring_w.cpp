@@ -19,6 +19,10 @@ TEST(CStringW, FormatUsesTheStringsOwnWidthForPercentS) {
   EXPECT_EQ(L"表示:-7:18446744073709551615:ab", s);
   s.AppendFormat(L"%c%04X", L'ソ', 0xBEEF);
   EXPECT_EQ(L"表示:-7:18446744073709551615:abソBEEF", s);
+  const CString name(L"黒板");
+  const CStringA narrow("ab");
+  s.Format(L"%s/%S/%s", name, narrow, CString(L"x") + L"y");
+  EXPECT_EQ(L"黒板/ab/xy", s);
   CString big;
   big.Format(L"%s%s", std::wstring(3000, L'x').c_str(), std::wstring(3000, L'y').c_str());
   EXPECT_EQ(6000, big.GetLength());
