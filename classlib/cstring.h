@@ -47,8 +47,9 @@ class CStringT {
   operator const T*() const { return m_str.c_str(); }
   const std::basic_string<T>& Str() const { return m_str; }
 
-  T GetAt(int index) const { return m_str.at(static_cast<size_t>(index)); }
-  void SetAt(int index, T ch) { m_str.at(static_cast<size_t>(index)) = ch; }
+  // Outside the string GetAt answers NUL and SetAt does nothing.
+  T GetAt(int index) const { return index >= 0 && index < GetLength() ? m_str[static_cast<size_t>(index)] : T(); }
+  void SetAt(int index, T ch) { if (index >= 0 && index < GetLength()) m_str[static_cast<size_t>(index)] = ch; }
   T operator[](int index) const { return GetAt(index); }
 
   CStringT& operator+=(const CStringT& text) { m_str += text.m_str; return *this; }

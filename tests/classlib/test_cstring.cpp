@@ -177,6 +177,11 @@ TEST(CStringA, InsertDeleteAndElementAccess) {
   EXPECT_EQ('c', s[2]);
   s.SetAt(0, 'A');
   EXPECT_EQ('A', s.GetAt(0));
+  s.SetAt(4, 'x');
+  s.SetAt(-1, 'x');
+  EXPECT_EQ("Abcd", s);
+  EXPECT_EQ('\0', s[4]);
+  EXPECT_EQ('\0', s.GetAt(-1));
   s.Empty();
   EXPECT_TRUE(s.IsEmpty());
 }
