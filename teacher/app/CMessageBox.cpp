@@ -70,6 +70,7 @@ BOOL CMessageBox::OnInitDialog() {
 
   if (m_okDelay > 0) {
     GetDlgItem(IDOK)->ShowWindow(SW_HIDE);
+    m_okHeld = true;
     SetTimer(kShowOkTimer, static_cast<UINT>(m_okDelay) * 1000);
     m_okDelay = 0;
   } else if (m_okDelay < 0) {
@@ -152,8 +153,7 @@ void CMessageBox::LayOut() {
 
 void CMessageBox::OnOK() {
   // While OK is held back, Enter must not press it either.
-  CWnd* ok = GetDlgItem(IDOK);
-  if (ok && !ok->IsWindowVisible()) return;
+  if (m_okHeld) return;
   CVariableDialog::OnOK();
 }
 
@@ -163,6 +163,7 @@ void CMessageBox::OnTimer(UINT_PTR id) {
   switch (id) {
     case kShowOkTimer:
       GetDlgItem(IDOK)->ShowWindow(SW_SHOW);
+      m_okHeld = false;
       KillTimer(kShowOkTimer);
       m_okDelay = 0;
       if (m_autoOkSeconds > 0) SetTimer(kAutoOkTimer, static_cast<UINT>(m_autoOkSeconds) * 1000);

@@ -39,6 +39,7 @@ class CMessageBox : public CVariableDialog {
 
  private:
   void LayOut();
+  bool m_okHeld = false;  // OK is hidden until timer 2002
 };
 
 // Top-left corner for a box of this outer size opened at the mouse cursor: moved left or

@@ -61,6 +61,9 @@ class BoxDriver {
     if (it == Steps().end()) return;
     Step step = it->second;
     Steps().erase(it);
-    if (CWnd* box = TopBox()) step(box);
+    if (CWnd* box = TopBox())
+      step(box);
+    else
+      Steps()[::SetTimer(nullptr, 0, 100, &BoxDriver::Fire)] = step;  // not open yet: retry
   }
 };

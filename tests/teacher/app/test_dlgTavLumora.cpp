@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 #include "classlib/gdi.h"
@@ -375,7 +374,6 @@ TEST_F(BarTest, ToggleModeSwapsPicturesWhileAnActivityRuns) {
 TEST_F(BarTest, ModalBarIgnoresEscapeAndShowsItsPicturesDockedRight) {
   Apply({"AB12", 0, true, 0, 0});
   static dlgTavLumora* running = nullptr;
-  static std::function<void()> step;
   static bool openAfterEscape = false;
   static std::vector<CString> overflowing;
   static bool saved = false;
@@ -386,14 +384,7 @@ TEST_F(BarTest, ModalBarIgnoresEscapeAndShowsItsPicturesDockedRight) {
   dlgTavLumora modal;
   running = &modal;
   auto at = [](UINT ms, TIMERPROC proc) { SetTimer(nullptr, 0, ms, proc); };
-  at(400, [](HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    running->PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
-    running->PostMessage(WM_CLOSE);
-    running->SendMessage(WM_COMMAND, ID_BAR_UPDATE_BUTTONS, 0);
-    running->SendMessage(WM_COMMAND, IDC_BAR_FLIP, 0);
-  });
-  at(1200, [](HWND, UINT, UINT_PTR id, DWORD) {
+  static TIMERPROC second = [](HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     openAfterEscape = running->IsWindow() && running->IsWindowVisible();
     const int buttons[] = {IDC_BAR_FLIP, IDOK, IDC_BAR_AREA, IDC_BAR_ALARM, IDC_BAR_ANALYZER,
@@ -414,12 +405,26 @@ TEST_F(BarTest, ModalBarIgnoresEscapeAndShowsItsPicturesDockedRight) {
     running->UpdateWindow();
     saved = SaveScreenAsPng("toolbar_docked_right.png");
     running->EndDialog(7);
-  });
-  at(20000, [](HWND, UINT, UINT_PTR id, DWORD) {
+  };
+  static TIMERPROC first = [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (!running->IsWindow()) {  // still being created: look again shortly
+      SetTimer(nullptr, 0, 100, first);
+      return;
+    }
+    running->PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    running->PostMessage(WM_CLOSE);
+    running->SendMessage(WM_COMMAND, ID_BAR_UPDATE_BUTTONS, 0);
+    running->SendMessage(WM_COMMAND, IDC_BAR_FLIP, 0);
+    SetTimer(nullptr, 0, 800, second);
+  };
+  at(400, first);
+  UINT_PTR failsafe = SetTimer(nullptr, 0, 20000, [](HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     running->EndDialog(99);
   });
   EXPECT_EQ(7, modal.DoModal());
+  KillTimer(nullptr, failsafe);
   EXPECT_TRUE(openAfterEscape);
   for (const CString& o : overflowing) ADD_FAILURE() << o.GetString();
   EXPECT_TRUE(saved);
