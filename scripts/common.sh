@@ -39,11 +39,18 @@ start_wine() {
   mkdir -p "$WINEPREFIX"
   LC_ALL=$WINE_LOCALE /usr/lib/wine/wineserver -f -p >/dev/null 2>&1 &
   WINESERVER_PID=$!
+  # The prefix is made once; its settings are written again whenever they change.
+  local settings
+  settings=$(md5sum < "$ROOT/scripts/wine-settings")
   if [ ! -f "$WINEPREFIX/.classroom-ready" ]; then
     LC_ALL=$WINE_LOCALE "$WINE64" wineboot -i >/dev/null 2>&1 || true
-    "$ROOT/scripts/wine-fonts" >/dev/null 2>&1
-    touch "$WINEPREFIX/.classroom-ready"
+    "$ROOT/scripts/wine-settings" >/dev/null 2>&1
+    echo "$settings" > "$WINEPREFIX/.classroom-ready"
   else
+    if [ "$(cat "$WINEPREFIX/.classroom-ready")" != "$settings" ]; then
+      "$ROOT/scripts/wine-settings" >/dev/null 2>&1
+      echo "$settings" > "$WINEPREFIX/.classroom-ready"
+    fi
     # Start Wine's own services now, detached from our output: a service started by
     # the first test would inherit ctest's pipe and keep it open.
     LC_ALL=$WINE_LOCALE "$WINE64" wineboot >/dev/null 2>&1 </dev/null || true
