@@ -420,7 +420,6 @@ bool appTavLumora::LoadSettings() {
   }
 
   if (classroom == 0 && !CheckServerShare()) return false;
-  if (m_mediaBoard == 0) CreateShortcuts();
 
   const std::string share = m_serverShare.GetString();
   m_userPath = WithTrailingBackslash(ShareRelativePath(share, ProfileWithDefault("Config", "UserPath", "\\image"))).c_str();
@@ -506,6 +505,10 @@ bool appTavLumora::LoadSettings() {
   if (m_sendWorkSheetFolder.IsEmpty()) m_sendWorkSheetFolder = "pallv";
   CreateDirectoryA(m_distributionRoot + "\\dist", nullptr);
   m_viewer = GetProfileString("Config", "viewer", "");
+
+  // The shortcuts carry the server address, which without a classroom configuration
+  // comes only from [Config] URL above.
+  if (m_mediaBoard == 0) CreateShortcuts();
 
   StateHold hold(*this);
   m_loginId.Empty();

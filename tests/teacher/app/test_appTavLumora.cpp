@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <objbase.h>
+#include <shlobj.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -65,6 +68,29 @@ bool JapaneseFileNamesWork(const std::string& folder) {
   CloseHandle(file);
   DeleteFileA(probe.c_str());
   return true;
+}
+
+// The target a shortcut file holds ("" when it cannot be read).
+std::string LinkTarget(const std::string& linkFile) {
+  std::string target;
+  HRESULT com = CoInitialize(nullptr);
+  IShellLinkA* link = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                 reinterpret_cast<void**>(&link)))) {
+    IPersistFile* file = nullptr;
+    wchar_t widePath[MAX_PATH] = {};
+    MultiByteToWideChar(CP_ACP, 0, linkFile.c_str(), -1, widePath, MAX_PATH - 1);
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      char path[1024] = {};
+      if (SUCCEEDED(file->Load(widePath, STGM_READ)) &&
+          link->GetPath(path, sizeof path, nullptr, SLGP_RAWPATH) == S_OK)
+        target = path;
+      file->Release();
+    }
+    link->Release();
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return target;
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -230,7 +256,8 @@ TEST_F(AppFolder, App_TeacherPcReadsBoardKeysAndMakesShortcuts) {
   Set("system", "ip", "192.168.0.9:9001");
   Set("system", "boardPath", share);  // exists
   CreateDirectoryA((share + "\\TaskGlass").c_str(), nullptr);
-  WriteFileText(share + "\\TaskGlass\\添削アプリ.bat", "@echo off\nstart http://old/x.html\nexit\n");
+  // Lines ending either way: marker.bat is a text file of whole CRLF lines.
+  WriteFileText(share + "\\TaskGlass\\添削アプリ.bat", "@echo off\r\nstart http://old/x.html\nexit\r\n");
   appTavLumora app(program.c_str());
   ASSERT_TRUE(app.LoadSettings());
   EXPECT_STREQ(app.m_boardIp.GetString(), "192.168.0.9:9001");
@@ -241,8 +268,12 @@ TEST_F(AppFolder, App_TeacherPcReadsBoardKeysAndMakesShortcuts) {
   EXPECT_TRUE(Exists(program + "\\コルベル\\1.コルベル[ログイン].lnk"));
   EXPECT_TRUE(Exists(program + "\\コルベル\\3.添削アプリ.lnk"));
   EXPECT_TRUE(Exists(program + "\\コルベル\\sample.lnk"));
+  EXPECT_EQ(LinkTarget(program + "\\コルベル\\sample.lnk"), share + "\\sample_Data");
+  // No classroom configuration: the server address is the [Config] URL default. (The
+  // login shortcut's web address is not read back: Wine's shell link takes it for a
+  // relative file path.)
   EXPECT_EQ(ReadFileText(share + "\\TaskGlass\\marker.bat"),
-            "@echo off\nstart \"\" \"http://127.0.0.1:8880/slatehouse/../apk/help/tgl_ex.html\"\nexit\n");
+            "@echo off\r\nstart \"\" \"http://127.0.0.1:8880/slatehouse/../apk/help/tgl_ex.html\"\r\nexit\r\n");
 
   app.RemoveShortcuts();
   EXPECT_FALSE(Exists(program + "\\コルベル\\1.コルベル[ログイン].lnk"));
