@@ -95,11 +95,21 @@ class ProgramFolder : public ::testing::Test {
     snprintf(name, sizeof name, "log\\tavlumora_%4d-%02d-%02d.log", now.wYear, now.wMonth, now.wDay);
     return ReadFileText(work + name);
   }
-  // Waits for a top-level window of the class and title (title null: any).
+  // A top-level window of the class and title (title null: any) that belongs to the
+  // process; other programs on the display may have windows of the same class.
+  static HWND FindOwnWindow(const char* windowClass, const char* title, HANDLE process) {
+    for (HWND window = FindWindowExA(nullptr, nullptr, windowClass, title); window;
+         window = FindWindowExA(nullptr, window, windowClass, title)) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(window, &owner);
+      if (owner == GetProcessId(process)) return window;
+    }
+    return nullptr;
+  }
   static HWND WaitForWindow(const char* windowClass, const char* title, HANDLE process, DWORD ms) {
     for (DWORD waited = 0; waited < ms; waited += 100) {
-      if (HWND window = FindWindowA(windowClass, title)) return window;
-      if (process && WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return nullptr;
+      if (HWND window = FindOwnWindow(windowClass, title, process)) return window;
+      if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return nullptr;
       Sleep(100);
     }
     return nullptr;
@@ -127,6 +137,9 @@ TEST_F(ProgramFolder, Program_RefusedStartLogsStartAndStop) {
 }
 
 TEST_F(ProgramFolder, Program_SecondStartBringsFirstToFrontAndEnds) {
+  // The program takes any tool bar window on the display for a running copy of itself.
+  ASSERT_EQ(FindWindowA("TavLumora", nullptr), nullptr)
+      << "another program shows a TavLumora window; this test must run alone";
   Set("system", "MediaBoard", "0");  // teacher PC: no board server thread
   HANDLE first = Start("");
   ASSERT_NE(first, nullptr);
