@@ -92,8 +92,11 @@ TEST(DialogTemplateFont, ScalesSizeCuttingTheFractionAndKeepsTheRest) {
     EXPECT_EQ(font.pointSize, c.expected) << c.points << " at " << c.percent;
     EXPECT_EQ(font.face, u"ＭＳ Ｐゴシック");
     EXPECT_EQ(tmpl.size(), before.size());
-    for (size_t i = 0; i < tmpl.size(); ++i)
-      if (i != font.sizeOffset && i != font.sizeOffset + 1) ASSERT_EQ(tmpl[i], before[i]) << i;
+    for (size_t i = 0; i < tmpl.size(); ++i) {
+      if (i != font.sizeOffset && i != font.sizeOffset + 1) {
+        ASSERT_EQ(tmpl[i], before[i]) << i;
+      }
+    }
   }
 }
 

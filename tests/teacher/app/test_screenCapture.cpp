@@ -197,7 +197,9 @@ TEST(ScreenCapture, SavesTheAreaInTheChosenFormat) {
       EXPECT_TRUE(image.m_hasAlpha);
       EXPECT_EQ(255, GetDibBits(image.Header())[3]) << "opaque";
     }
-    if (std::string(c.format) == "auto") EXPECT_EQ(2, bytes[25]) << "an RGB PNG through the system encoder";
+    if (std::string(c.format) == "auto") {
+      EXPECT_EQ(2, bytes[25]) << "an RGB PNG through the system encoder";
+    }
     DeleteFileA(saved.path.c_str());
   }
 }
