@@ -284,7 +284,9 @@ TEST(DecodePng, BrokenFilesFailOrKeepWhatArrived) {
     std::vector<char> exact(good.begin(), good.begin() + n);
     Image image;
     bool ok = DecodePng(image, exact.data(), exact.size(), false);
-    if (n < idat) EXPECT_FALSE(ok) << n;
+    if (n < idat) {
+      EXPECT_FALSE(ok) << n;
+    }
     EXPECT_EQ(ok, image.HasPicture()) << n;
   }
 
