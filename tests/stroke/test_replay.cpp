@@ -209,6 +209,30 @@ TEST_F(Replay, ForwardStepPlaysAStrokeAtTheSpeedItWasDrawn) {
   EXPECT_FALSE(m_cursor.StepStroke(false));  // at the end
 }
 
+TEST_F(Replay, FramesAreBoundedAndFinishCompletesTheStep) {
+  Line(kRed, 8, kStrokePen, 400, 100, 200, 1, 400);  // x = 100 .. 499, one point per ms
+  ASSERT_TRUE(m_cursor.StepStroke(false));
+  int r = 0;
+  // Far behind time, a frame still draws at most 49 segments.
+  Frame(true, [&] { r = m_cursor.PlayToTime(m_target, m_style, 1000000, false); });
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(m_set.GetCurrentPoint(), 49u);
+  EXPECT_TRUE(At(140, 200).Solid(0xFF, 0, 0));
+  EXPECT_TRUE(At(170, 200).Clear());
+  // Finish draws the rest of the stroke in one call, and then the step is over.
+  Frame(false, [&] { r = m_cursor.PlayToTime(m_target, m_style, 0, true); });
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(m_set.GetCurrentPoint(), 400u);
+  EXPECT_TRUE(At(490, 200).Solid(0xFF, 0, 0));
+  Frame(false, [&] { r = m_cursor.PlayToTime(m_target, m_style, 0, true); });
+  EXPECT_EQ(r, -1);
+  // Taking the stroke back, one frame gives back at most 161 points.
+  ASSERT_TRUE(m_cursor.StepStroke(true));
+  Frame(true, [&] { r = m_cursor.PlayToTime(m_target, m_style, 1000000, false); });
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(m_cursor.m_position, 400u - 161);
+}
+
 TEST_F(Replay, StrokeWithUntrustedTimesStillFinishes) {
   // Read from a file whose end time lies before its start: the stroke has no duration.
   StrokeSet source;
