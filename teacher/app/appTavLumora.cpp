@@ -553,7 +553,9 @@ bool appTavLumora::CheckServerShare() {
   if (PathIsUNCA(probe)) {
     CString server = ServerShareOf(m_serverShare);
     CString remote;
-    if (ShareExists(server, remote) != 0) {
+    // The share name is taken from a path that goes on below the share; the bare
+    // "\\server\share" would give an empty one.
+    if (ShareExists(probe, remote) != 0) {
       notice.Close();
       CString text;
       text.Format(

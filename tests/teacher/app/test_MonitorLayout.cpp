@@ -66,15 +66,25 @@ TEST(MonitorLayout_Select, WholeScreenAndPrimaryAndMissingMonitor) {
   EXPECT_EQ(rect.right - rect.left, GetSystemMetrics(SM_CXVIRTUALSCREEN));
   EXPECT_TRUE(EqualRect(&rect, &area));
 
-  // The whole-screen layout does not follow windows.
-  RECT before = GetWorkArea();
+  // The whole-screen layout does not follow windows; a numbered one does. A marker
+  // rectangle shows whether the update ran (with one monitor it would read the same).
+  const RECT marker = {1, 2, 3, 4};
+  g_monitorLayout->workArea = marker;
+  g_monitorLayout->monitorRect = marker;
   HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 10, 10, 50, 50, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   UpdateMonitorFromWindow(window);
   RECT after = GetWorkArea();
-  EXPECT_TRUE(EqualRect(&before, &after));
-  DestroyWindow(window);
+  RECT afterMonitor = GetMonitorRect();
+  EXPECT_TRUE(EqualRect(&after, &marker));
+  EXPECT_TRUE(EqualRect(&afterMonitor, &marker));
   g_monitorLayout->wholeScreen = false;
+  UpdateMonitorFromWindow(window);
+  after = GetWorkArea();
+  afterMonitor = GetMonitorRect();
+  EXPECT_TRUE(EqualRect(&after, &system));
+  EXPECT_EQ(afterMonitor.right - afterMonitor.left, GetSystemMetrics(SM_CXSCREEN));
+  DestroyWindow(window);
   SelectDisplayMonitor(0);
 }
 

@@ -1,5 +1,6 @@
 // The built program, started as a teacher would start it: the log lines of a start and
-// a stop, and a second start that brings the first to the front and ends.
+// a stop, the monitor warnings, and a second start that brings the first to the front
+// and ends.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -141,6 +142,7 @@ TEST_F(ProgramFolder, Program_SecondStartBringsFirstToFrontAndEnds) {
   ASSERT_EQ(FindWindowA("TavLumora", nullptr), nullptr)
       << "another program shows a TavLumora window; this test must run alone";
   Set("system", "MediaBoard", "0");  // teacher PC: no board server thread
+  Set("Config", "MonitorNumber", "2");  // the virtual display has one monitor
   HANDLE first = Start("");
   ASSERT_NE(first, nullptr);
   HWND bar = WaitForWindow("TavLumora", nullptr, first, 30000);
@@ -153,6 +155,9 @@ TEST_F(ProgramFolder, Program_SecondStartBringsFirstToFrontAndEnds) {
 
   std::string log = Log();
   EXPECT_NE(log.find("[WARN ] appTavLumora.cpp#InitInstance() - 起動済み停止"), std::string::npos) << log;
+  // A second monitor asked for on a one-monitor PC: the primary one, with both warnings.
+  EXPECT_NE(log.find("[WARN ] appTavLumora.cpp#InitInstance() - 表示するモニタ1以上"), std::string::npos) << log;
+  EXPECT_NE(log.find("[WARN ] appTavLumora.cpp#InitInstance() - マルチで無いマスター表示"), std::string::npos) << log;
   // One start line: the second one wrote only its warning.
   size_t first_start = log.find("TavLumora Start");
   ASSERT_NE(first_start, std::string::npos);

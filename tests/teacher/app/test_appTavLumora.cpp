@@ -238,6 +238,24 @@ TEST_F(AppFolder, App_TextMarkPathKeptOnlyWhenItsFolderExists) {
   EXPECT_EQ(std::string(app.m_textMarkPath.GetString()), share + "\\text\\{<}\\");
 }
 
+TEST_F(AppFolder, App_PictureLogKeptWhenEmptyOrOffInAnyCase) {
+  UseOwnWorkFolder();
+  struct Case {
+    const char* value;
+    int keep;
+  } cases[] = {{"", 1}, {"off", 1}, {"OFF", 1}, {"on", 0}, {"keep", 0}};
+  for (const Case& c : cases) {
+    std::string logFolder = share + "\\wideSlateCap\\log";
+    RemoveDirectoryA(logFolder.c_str());
+    CreateDirectoryA((share + "\\wideSlateCap").c_str(), nullptr);
+    Set("Config", "log", c.value);
+    appTavLumora app(program.c_str());
+    ASSERT_TRUE(app.LoadSettings()) << c.value;
+    EXPECT_EQ(app.m_keepPictureLog, c.keep) << c.value;
+    EXPECT_EQ(Exists(logFolder), c.keep == 1) << c.value;
+  }
+}
+
 TEST_F(AppFolder, App_BlackboardNeverReadsBoardKeysNorMakesShortcuts) {
   UseOwnWorkFolder();
   Set("system", "MediaBoard", "1");
