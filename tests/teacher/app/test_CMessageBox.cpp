@@ -335,3 +335,38 @@ TEST(CfindPatner, NoticeGrowsByOneLineAndShowsItsText) {
   notice->DestroyWindow();
   delete notice;
 }
+
+// A box that the peer PC asked this PC to open clears the pending kind when it is its
+// own; another kind stays pending for its screen.
+TEST(CMessageBox, OpeningClearsOnlyItsOwnPendingWindowKind) {
+  struct Case {
+    const char* name;
+    bool sendChoice;  // CMessageYNC, else CMessageBox
+    int pending, after;
+  } cases[] = {
+      {"message box, its kind", false, WindowKindMessageBox, 0},
+      {"message box, other kind", false, WindowKindSendChoice, WindowKindSendChoice},
+      {"send choice, its kind", true, WindowKindSendChoice, 0},
+      {"send choice, other kind", true, WindowKindMessageBox, WindowKindMessageBox},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    theApp.m_pendingWindowKind = c.pending;
+    int seen = -1;
+    BoxDriver driver;
+    driver.At(300, [&](CWnd* box) {
+      seen = theApp.m_pendingWindowKind;
+      BoxDriver::Click(box, IDCANCEL);
+    });
+    Failsafe(driver);
+    if (c.sendChoice) {
+      CMessageYNC box("送信しますか？", 0, nullptr);
+      EXPECT_EQ(IDCANCEL, box.DoModal());
+    } else {
+      CMessageBox box;
+      EXPECT_EQ(IDCANCEL, box.ShowMessage(0, "続けますか?"));
+    }
+    EXPECT_EQ(c.after, seen);
+  }
+  theApp.m_pendingWindowKind = 0;
+}

@@ -1,6 +1,7 @@
 // The main tool bar: its buttons by login state, activity and board connection, its
 // layout rows, docking at either edge, and a screenshot of it docked at the right edge.
 #include <windows.h>
+#include <shellapi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -428,4 +429,91 @@ TEST_F(BarTest, ModalBarIgnoresEscapeAndShowsItsPicturesDockedRight) {
   EXPECT_TRUE(openAfterEscape);
   for (const CString& o : overflowing) ADD_FAILURE() << o.GetString();
   EXPECT_TRUE(saved);
+}
+
+TEST_F(BarTest, StartCaptionPlacementAndLoginRequestFollowTheSettings) {
+  RECT area = {};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+  struct Case {
+    const char* name;
+    int autoSend;
+    const char* loginId;
+    int dlgPosition;
+    int loginRequest;
+    const char* caption;
+    bool reconnect;
+  } cases[] = {
+      {"logged out, top", 1, "", 0, 0, "接続", false},
+      {"logged in, bottom", 1, "t001", 2, 0, "送信", true},
+      {"login request handed over, centred", 1, "t001", 1, 1, "送信", true},
+      {"saving only, odd position centred", 0, "t001", 7, 0, "保存", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    theApp.m_autoSend = c.autoSend;
+    theApp.m_loginId = c.loginId;
+    theApp.m_dlgPosition = c.dlgPosition;
+    theApp.m_loginRequest = c.loginRequest;
+    if (bar) {
+      bar->DestroyWindow();
+      delete bar;
+      bar = nullptr;
+    }
+    Open();
+    EXPECT_EQ(CString(c.caption), Caption(IDOK));
+    EXPECT_EQ(c.reconnect, Visible(IDC_BAR_RECONNECT));
+    EXPECT_EQ(0, theApp.m_loginRequest);
+    // The start height comes from the full template, before the slide-show row goes.
+    CRect full(0, 0, 36, 284), window;
+    bar->MapDialogRect(full);
+    int bottom = area.bottom - 2 * GetSystemMetrics(SM_CYDLGFRAME) - full.Height() -
+                 GetSystemMetrics(SM_CYCAPTION);
+    int expectedTop = c.dlgPosition == 0 ? 0 : c.dlgPosition == 2 ? bottom : bottom / 2;
+    bar->GetWindowRect(window);
+    EXPECT_EQ(expectedTop, window.top);
+    EXPECT_EQ(0, window.left);
+  }
+  theApp.m_loginId.Empty();
+}
+
+TEST_F(BarTest, SlideShowButtonShowsTheShellIconOrItsCaption) {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  CString folder;
+  folder.Format("%stavlumora_ppt_%lu", temp, GetCurrentProcessId());
+  CreateDirectoryA(folder, nullptr);
+  const CString sample = folder + "\\icon.ppt";
+  struct Restore {
+    CString folder, sample, saved = theApp.m_programFolder;
+    ~Restore() {
+      DeleteFileA(sample);
+      RemoveDirectoryA(folder);
+      theApp.m_programFolder = saved;
+    }
+  } restore{folder, sample};
+  theApp.m_programFolder = folder;
+  for (bool present : {false, true}) {
+    SCOPED_TRACE(present ? "icon.ppt present" : "icon.ppt missing");
+    if (present) {
+      FILE* f = fopen(sample, "wb");
+      ASSERT_NE(nullptr, f);
+      fclose(f);
+    }
+    SHFILEINFOA info = {};
+    bool shellHasIcon =
+        SHGetFileInfoA(sample, 0, &info, sizeof info, SHGFI_ICON) != 0 && info.hIcon != nullptr;
+    if (info.hIcon) DestroyIcon(info.hIcon);
+    if (present && !shellHasIcon) GTEST_SKIP() << "this shell gives no icon for a .ppt file";
+    if (bar) {
+      bar->DestroyWindow();
+      delete bar;
+      bar = nullptr;
+    }
+    Open();
+    CWnd* ppt = bar->GetDlgItem(IDC_BAR_POWERPOINT);
+    HANDLE icon = reinterpret_cast<HANDLE>(ppt->SendMessage(BM_GETIMAGE, IMAGE_ICON));
+    EXPECT_EQ(CString("PowerPoint"), Caption(IDC_BAR_POWERPOINT));
+    EXPECT_EQ(shellHasIcon, (ppt->GetStyle() & BS_ICON) != 0);
+    EXPECT_EQ(shellHasIcon, icon != nullptr);
+  }
 }
