@@ -3,6 +3,7 @@
 // decode needs lives outside that frame.
 #include <png.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,6 +37,7 @@ struct PngReadJob {
   int fileColourType;
   int fileBitDepth;
   bool lowGrey;  // grey of 2 or 4 bits: indices into a grey ramp
+  double rampGamma;  // gamma correction exponent of that ramp, 0 for none
   // result layout
   uint32_t width;
   uint32_t height;
@@ -80,9 +82,13 @@ bool ClaimFitsData(uint64_t width, uint64_t height, int channels, int bitDepth, 
   return raw <= static_cast<uint64_t>(size) * 1100 + 65536;
 }
 
-void WriteGreyRamp(uint8_t* table, uint32_t entries, uint32_t ramp) {
+// gamma: the correction exponent, 0 for none; like libpng, corrections within 5 % of
+// 1 are left out.
+void WriteGreyRamp(uint8_t* table, uint32_t entries, uint32_t ramp, double gamma) {
+  bool correct = gamma > 0 && (gamma < 0.95 || gamma > 1.05);
   for (uint32_t k = 0; k < entries && k < ramp; ++k) {
     uint8_t v = static_cast<uint8_t>(255.0 / (ramp - 1) * k + 0.5);
+    if (correct) v = static_cast<uint8_t>(std::floor(255.0 * std::pow(v / 255.0, gamma) + 0.5));
     table[4 * k] = table[4 * k + 1] = table[4 * k + 2] = v;
   }
 }
@@ -109,14 +115,19 @@ int RunPngRead(PngReadJob* job) {
     png_error(png, "picture larger than its data");
 
   bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-  if (!job->lowGrey) {
-    if (png_get_valid(png, info, PNG_INFO_sRGB)) {
-      png_set_gamma(png, 2.2, 0.45455);
-    } else if (png_get_valid(png, info, PNG_INFO_gAMA)) {
-      double fileGamma = 0.45455;
-      png_get_gAMA(png, info, &fileGamma);
+  double fileGamma = 0;
+  if (png_get_valid(png, info, PNG_INFO_sRGB)) {
+    fileGamma = 0.45455;
+  } else if (png_get_valid(png, info, PNG_INFO_gAMA)) {
+    png_get_gAMA(png, info, &fileGamma);
+  }
+  if (fileGamma > 0) {
+    // Low-bit grey samples are indices here: its ramp is corrected instead, as a
+    // palette's entries would be.
+    if (job->lowGrey)
+      job->rampGamma = 1.0 / (fileGamma * 2.2);
+    else
       png_set_gamma(png, 2.2, fileGamma);
-    }
   }
   // Palettes and grey ramps are composited on their colour tables (DecodePngData).
   if (job->flatten && colourType != PNG_COLOR_TYPE_PALETTE && !job->lowGrey &&
@@ -190,7 +201,7 @@ int RunPngRead(PngReadJob* job) {
     // Low-bit grey keeps its own sample values as indices, so the ramp has 2^bit-depth steps.
     uint32_t ramp = job->lowGrey ? (1u << job->fileBitDepth)
                                  : (job->entries < (1u << depth) ? job->entries : (1u << depth));
-    WriteGreyRamp(table, job->entries, ramp);
+    WriteGreyRamp(table, job->entries, ramp, job->rampGamma);
   }
 
   uint8_t* bits = dib + layout.bitsOffset;
@@ -231,7 +242,8 @@ uint8_t TrnsSample(png_uint_16 value, int bitDepth) {
 }
 
 // Transparency of palettes and grey ramps, kept in (or composited onto) the colour
-// table; colour keys of grey and RGB pictures become masks. Runs on a complete decode.
+// table; colour keys of grey and RGB pictures become masks. Runs on a complete decode,
+// and with flatten on a broken-off one too.
 void ApplyTransparency(PngReadJob* job, MemBuffer* mask, PngDecodeInfo* out) {
   png_structp png = job->png;
   png_infop info = job->info;
@@ -291,9 +303,16 @@ void ApplyTransparency(PngReadJob* job, MemBuffer* mask, PngDecodeInfo* out) {
       table[4 * index] = table[4 * index + 1] = table[4 * index + 2] = bg;
       return;
     }
-    int indices[1] = {static_cast<int>(index)};
-    BuildDibMaskFromIndices(dib, indices, 1, mask);
+    // Treated as a palette whose alpha table is 255 up to the key value and 0 there:
+    // index 0 alone is a mask, any later one alpha per entry.
     out->transparentColour = EntryColour(table, index);
+    if (index == 0) {
+      int indices[1] = {0};
+      BuildDibMaskFromIndices(dib, indices, 1, mask);
+      return;
+    }
+    for (uint32_t k = 0; k < job->entries; ++k) table[4 * k + 3] = k == index ? 0 : 255;
+    out->hasAlpha = true;
     return;
   }
   if (job->flatten) return;  // libpng composited these
@@ -350,6 +369,9 @@ bool DecodePngData(const void* data, size_t size, bool flatten, MemBuffer* dib, 
         memset(job.rowPointers[y], 0, static_cast<size_t>(DibStride(job.width, job.bitsPerPixel)));
     }
     info->complete = job.stage == 2;
+    // A flattened palette is composited in its colour table, which is whole already;
+    // without it the transparent entries would show their own colour.
+    if (flatten) ApplyTransparency(&job, mask, info);
     ok = true;
   }
   free(job.rowPointers);

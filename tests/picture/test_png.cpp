@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,11 @@ std::vector<DecodeCase> DecodeCases() {
 
 uint8_t PngColourType(const std::string& file) { return static_cast<uint8_t>(file[25]); }
 
+uint32_t EntryRgb(const Image& image, int k) {
+  const uint8_t* e = image.m_dib.m_data + 40 + 4 * k;
+  return Rgb(e[2], e[1], e[0]);
+}
+
 }  // namespace
 
 TEST(DecodePng, EveryColourTypeAndDepthAndRoundTrip) {
@@ -170,6 +177,12 @@ TEST(DecodePng, PaletteTransparency) {
   EXPECT_EQ(0u, image.m_mask.m_size);
   EXPECT_EQ(Rgb(255, 255, 255), DibPixel(image.m_dib.m_data, 1, 0) & 0xFFFFFF) << "entry 1, alpha 0";
   EXPECT_EQ(Rgb(127, 127, 202), DibPixel(image.m_dib.m_data, 2, 0) & 0xFFFFFF) << "entry 2, alpha 128";
+
+  // Cut off in its pixel data: the colour table is composited all the same.
+  std::string cut = file.substr(0, PngIdatDataOffset(file) + 2);
+  ASSERT_TRUE(image.Load(cut.data(), cut.size(), true, 1));
+  EXPECT_EQ(Rgb(255, 255, 255), EntryRgb(image, 1));
+  EXPECT_EQ(Rgb(127, 127, 202), EntryRgb(image, 2));
 }
 
 TEST(DecodePng, ColourKeysBecomeMasks) {
@@ -184,7 +197,7 @@ TEST(DecodePng, ColourKeysBecomeMasks) {
       {"rgb 16", Spec(2, 16), Be16(0x1200) + Be16(0x3400) + Be16(0x5600), nullptr, Rgb(0x12, 0x34, 0x56)},
       {"grey 8", Spec(0, 8), Be16(77), nullptr, Rgb(77, 77, 77)},
       {"grey 1", Spec(0, 1), Be16(1), nullptr, Rgb(255, 255, 255)},
-      {"grey 4", Spec(0, 4), Be16(5), nullptr, Rgb(85, 85, 85)},
+      {"grey 2, key 0", Spec(0, 2), Be16(0), nullptr, Rgb(0, 0, 0)},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,6 +224,97 @@ TEST(DecodePng, ColourKeysBecomeMasks) {
     for (int y = 0; y < spec.height; ++y)
       for (int x = 0; x < spec.width; ++x)
         EXPECT_EQ(Expected(spec, x, y) != c.colour, MaskOpaque(image.m_mask.m_data, x, y)) << x << "," << y;
+  }
+}
+
+TEST(DecodePng, LowBitGreyKeyAboveZeroGivesAlphaPerEntry) {
+  struct Case {
+    const char* name;
+    PngSpec spec;
+    unsigned key;
+    uint32_t colour;
+  } cases[] = {
+      {"grey 2", Spec(0, 2), 2, Rgb(170, 170, 170)},
+      {"grey 4", Spec(0, 4), 5, Rgb(85, 85, 85)},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.spec.trns = Be16(c.key);
+    std::string file = MakePng(c.spec);
+    Image image;
+    ASSERT_TRUE(image.Load(file.data(), file.size(), false, 1));
+    EXPECT_TRUE(image.m_hasAlpha);
+    EXPECT_EQ(0u, image.m_mask.m_size);
+    EXPECT_EQ(c.colour, image.m_transparentColour);
+    const uint8_t* table = image.m_dib.m_data + 40;
+    for (unsigned k = 0; k < 16; ++k) EXPECT_EQ(k == c.key ? 0 : 255, table[4 * k + 3]) << k;
+    ExpectPixels(c.spec, image);
+  }
+}
+
+TEST(DecodePng, GammaFromSrgbOrGamaChunk) {
+  auto be32 = [](uint32_t v) { std::string s; PutBe32(s, v); return s; };
+  const std::string srgb = PngChunk("sRGB", std::string(1, '\0'));
+  const std::string linear = PngChunk("gAMA", be32(100000));
+  // A linear file on a 2.2 screen: v -> 255 x (v / 255)^(1 / 2.2).
+  auto corrected = [](uint32_t v) { return static_cast<uint32_t>(std::floor(255 * std::pow(v / 255.0, 1 / 2.2) + 0.5)); };
+  auto grey = [](uint32_t v) { return Rgb(v, v, v); };
+  struct Case {
+    const char* name;
+    int colourType;
+    int bitDepth;
+    uint32_t sample;  // every pixel's sample (index for a palette)
+    std::string chunks;
+    uint32_t colour;
+  } cases[] = {
+      {"rgb, no chunk", 2, 8, 128, "", grey(128)},
+      {"rgb, sRGB", 2, 8, 128, srgb, grey(128)},
+      {"rgb, gAMA 0.45455", 2, 8, 128, PngChunk("gAMA", be32(45455)), grey(128)},
+      {"rgb, gAMA 1.0", 2, 8, 128, linear, grey(corrected(128))},
+      {"rgb, sRGB before gAMA 1.0", 2, 8, 128, srgb + linear, grey(128)},
+      {"grey 8, gAMA 1.0", 0, 8, 128, linear, grey(corrected(128))},
+      {"palette, gAMA 1.0", 3, 8, 0, linear, grey(corrected(128))},
+      {"grey 2, gAMA 1.0", 0, 2, 1, linear, grey(corrected(85))},
+      {"grey 4, sRGB", 0, 4, 5, srgb, grey(85)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PngSpec spec = Spec(c.colourType, c.bitDepth, false, 3, 2);
+    if (c.colourType == 3) spec.palette = {Rgb(128, 128, 128)};
+    uint32_t sample = c.sample;
+    int channels = PngChannels(c.colourType);
+    spec.samples = [sample, channels](int, int) { return std::vector<uint32_t>(channels, sample); };
+    spec.extraBeforeIdat = c.chunks;
+    std::string file = MakePng(spec);
+    Image image;
+    ASSERT_TRUE(image.Load(file.data(), file.size(), false, 1));
+    uint32_t got = DibPixel(image.m_dib.m_data, 1, 1) & 0xFFFFFF;
+    for (int shift = 0; shift < 24; shift += 8) {
+      int want = static_cast<int>((c.colour >> shift) & 0xFF), have = static_cast<int>((got >> shift) & 0xFF);
+      EXPECT_LE(std::abs(want - have), 1) << "channel " << shift / 8 << ": " << have << " for " << want;
+    }
+  }
+}
+
+TEST(DecodePng, ResolutionFromPhysWhateverItsUnit) {
+  auto phys = [](uint32_t x, uint32_t y, char unit) {
+    std::string s;
+    PutBe32(s, x);
+    PutBe32(s, y);
+    return PngChunk("pHYs", s + unit);
+  };
+  struct Case {
+    std::string chunks;
+    int32_t x, y;
+  } cases[] = {{"", 0, 0}, {phys(2835, 3780, 1), 2835, 3780}, {phys(3, 2, 0), 3, 2}};
+  for (const Case& c : cases) {
+    PngSpec spec = Spec(2, 8, false, 3, 2);
+    spec.extraBeforeIdat = c.chunks;
+    std::string file = MakePng(spec);
+    Image image;
+    ASSERT_TRUE(image.Load(file.data(), file.size(), false, 1));
+    EXPECT_EQ(c.x, image.Header()->biXPelsPerMeter) << c.x;
+    EXPECT_EQ(c.y, image.Header()->biYPelsPerMeter) << c.x;
   }
 }
 
