@@ -245,3 +245,33 @@ TEST(ScreenCapture, WindowCaptureTakesClientAreaOrWholeWindow) {
   }
   DestroyWindow(window);
 }
+
+TEST(ScreenCapture, WithoutAWindowTheMonitorOrItsWorkArea) {
+  TempFolder temp;
+  POINT cursor = {0, 0};
+  GetCursorPos(&cursor);
+  MONITORINFO info = {sizeof info};
+  ASSERT_TRUE(GetMonitorInfoA(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &info));
+  const RECT& m = info.rcMonitor;
+  struct Case {
+    bool taskBarCapOn;
+    int mode;
+    LONG width, height;
+  } cases[] = {
+      {true, 0, m.right - m.left, m.bottom - m.top},
+      {false, 0, info.rcWork.right - m.left, info.rcWork.bottom - m.top},
+      {false, 1, info.rcWork.right - m.left, info.rcWork.bottom - m.top},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "TaskBarCapON " << c.taskBarCapOn << ", mode " << c.mode);
+    CaptureSettings s = LogSettings(temp, ".bmp");
+    s.taskBarCapOn = c.taskBarCapOn;
+    SavedCapture saved;
+    ASSERT_TRUE(ScreenCapture::CaptureScreen(nullptr, c.mode, s, &saved));
+    Image image;
+    ASSERT_TRUE(image.LoadFile(saved.path.c_str(), false, 1));
+    EXPECT_EQ(c.width, image.Width());
+    EXPECT_EQ(c.height, image.Height());
+    DeleteFileA(saved.path.c_str());
+  }
+}
