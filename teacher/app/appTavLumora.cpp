@@ -309,6 +309,7 @@ void appTavLumora::RunMainLoop() {
   LogWarn("tool bar not built", kSource, "InitInstance()");
   Shutdown();
 #endif
+  // Released only after the tool bar object is gone: it may still hold COM objects.
   if (SUCCEEDED(com)) CoUninitialize();
 }
 

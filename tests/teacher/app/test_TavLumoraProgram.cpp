@@ -157,7 +157,9 @@ TEST_F(ProgramFolder, Program_SecondStartBringsFirstToFrontAndEnds) {
   EXPECT_NE(log.find("[WARN ] appTavLumora.cpp#InitInstance() - 起動済み停止"), std::string::npos) << log;
   // A second monitor asked for on a one-monitor PC: the primary one, with both warnings.
   EXPECT_NE(log.find("[WARN ] appTavLumora.cpp#InitInstance() - 表示するモニタ1以上"), std::string::npos) << log;
-  EXPECT_NE(log.find("[WARN ] appTavLumora.cpp#InitInstance() - マルチで無いマスター表示"), std::string::npos) << log;
+  if (GetSystemMetrics(SM_CMONITORS) < 2) {
+    EXPECT_NE(log.find("[WARN ] appTavLumora.cpp#InitInstance() - マルチで無いマスター表示"), std::string::npos) << log;
+  }
   // One start line: the second one wrote only its warning.
   size_t first_start = log.find("TavLumora Start");
   ASSERT_NE(first_start, std::string::npos);
