@@ -29,7 +29,8 @@ bool d2dSceneSuper::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
     POINT point = {static_cast<LONG>(LOWORD(lParam)), static_cast<LONG>(HIWORD(lParam))};
     return OnContextMenu(window, point);
   }
-  if (message >= WM_KEYDOWN && message <= WM_SYSDEADCHAR) {
+  // The whole keyboard range up to WM_UNICHAR (0x0109) goes to the focused control.
+  if (message >= WM_KEYDOWN && message <= 0x0109) {
     int index = IndexOfId(m_focusId);
     if (index >= 0 && m_controls[index]->OnMessage(window, message, wParam, lParam)) return true;
     if (message == WM_KEYDOWN) {

@@ -67,7 +67,16 @@ struct ProbeScene : d2dBackgroundScene {
     ++defaultActions;
     return true;
   }
-  int layouts = 0, activations = 0, defaultActions = 0;
+  bool OnContextMenu(HWND, POINT point) override {
+    menuAt = point;
+    return true;
+  }
+  bool OnIdle() override {
+    ++idles;
+    return true;
+  }
+  int layouts = 0, activations = 0, defaultActions = 0, idles = 0;
+  POINT menuAt = {0, 0};
   D2D1_RECT_F laidOut = {};
 };
 int ProbeScene::s_controls = 3;
@@ -240,7 +249,19 @@ TEST_F(SceneFixture, KeysGoToTheFocusedControlThenToTabAndDefaultAction) {
   // Characters go only to the focused control; a control never focused sees no key.
   EXPECT_FALSE(scene->OnMessage(window, WM_CHAR, 'a', 0));
   EXPECT_EQ(WM_CHAR, scene->Probe(0)->messages.back());
+  EXPECT_FALSE(scene->OnMessage(window, 0x0109 /* WM_UNICHAR, the end of the key range */, 'b', 0));
+  EXPECT_EQ(0x0109u, scene->Probe(0)->messages.back());
   EXPECT_TRUE(scene->Probe(2)->messages.empty());
+}
+
+TEST_F(SceneFixture, ContextMenuPointIsUnsignedAndIdleReachesTheScene) {
+  // A menu asked for from the keyboard arrives as 65535, 65535, never as -1, -1.
+  EXPECT_TRUE(scene->OnMessage(nullptr, WM_CONTEXTMENU, 0, MAKELPARAM(0xFFFF, 0xFFFF)));
+  EXPECT_EQ(65535, scene->menuAt.x);
+  EXPECT_EQ(65535, scene->menuAt.y);
+  EXPECT_TRUE(scene->OnMessage(nullptr, WM_KICKIDLE, 0, 0));
+  EXPECT_EQ(1, scene->idles);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(scene->Probe(i)->messages.empty());
 }
 
 TEST_F(SceneFixture, MouseMessagesAreOfferedInOrderUntilTakenAndNeverHandled) {

@@ -16,6 +16,7 @@ namespace {
 int g_alive = 0;
 std::string g_buildError;  // non-empty: the scene's build throws this (ANSI text)
 bool g_sceneRefuses = false;
+int g_pressAndHoldLeftOf = 0;  // client x below which the scene wants press-and-hold
 
 struct HostScene : d2dBackgroundScene {
   D2D_DECLARE_CREATEINSTANCE(HostScene)
@@ -25,6 +26,7 @@ struct HostScene : d2dBackgroundScene {
     if (!g_buildError.empty()) throw std::runtime_error(g_buildError);
     return !g_sceneRefuses;
   }
+  bool AllowsPressAndHold(POINT point) override { return point.x >= 0 && point.x < g_pressAndHoldLeftOf; }
 };
 
 struct HostController : d2dSingleSceneControllerT<HostScene> {
@@ -117,6 +119,14 @@ struct GestureHost : TestHost, GestureSuper {
   void AfterBuild() override {
     LRESULT flags = SendMessage(WM_TABLET_QUERYSYSTEMGESTURESTATUS, 0, 0);
     answered = static_cast<DWORD>(flags);
+    // The query's point comes in screen coordinates; the scene judges client ones.
+    POINT left = {10, 10}, right = {70, 10};
+    ::ClientToScreen(m_hWnd, &left);
+    ::ClientToScreen(m_hWnd, &right);
+    g_pressAndHoldLeftOf = 40;
+    overLeft = static_cast<DWORD>(SendMessage(WM_TABLET_QUERYSYSTEMGESTURESTATUS, 0, MAKELPARAM(left.x, left.y)));
+    overRight = static_cast<DWORD>(SendMessage(WM_TABLET_QUERYSYSTEMGESTURESTATUS, 0, MAKELPARAM(right.x, right.y)));
+    g_pressAndHoldLeftOf = 0;
     HWND child = CreateWindowW(L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, m_hWnd, nullptr, nullptr, nullptr);
     late = GetPropW(child, L"MicrosoftTabletPenServiceProperty") != nullptr;
     own = reinterpret_cast<ULONG_PTR>(GetPropW(m_hWnd, L"MicrosoftTabletPenServiceProperty"));
@@ -125,7 +135,7 @@ struct GestureHost : TestHost, GestureSuper {
     gestureHandled = FilterMessage(m_hWnd, WM_GESTURE, 0, 0x1234, &result);
     TestHost::AfterBuild();
   }
-  DWORD answered = 0;
+  DWORD answered = 0, overLeft = 0, overRight = 0;
   bool late = true;
   ULONG_PTR own = 0;
   bool gestureHandled = true;
@@ -137,6 +147,8 @@ TEST(Host, TouchSetUpAnswersTheTabletQueryAndMarksTheWindow) {
   GestureHost host;
   EXPECT_EQ(5, RunHost(host));
   EXPECT_EQ(0x10319u, host.answered);  // the scene allows no press-and-hold
+  EXPECT_EQ(0x10318u, host.overLeft);  // over a part that wants it, press-and-hold stays on
+  EXPECT_EQ(0x10319u, host.overRight);
   EXPECT_EQ(0x10319u, host.own);
   EXPECT_FALSE(host.late);  // a child made afterwards carries no property
   EXPECT_FALSE(host.gestureHandled);
