@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <objbase.h>
+#include <shlobj.h>
+
 #include <string>
 #include <vector>
 
@@ -57,6 +60,40 @@ TEST(WorkFolder_MarkerBat, UnsafeAddressLeavesStartLineOut) {
   }
 }
 
+// What a shortcut file holds, read back through the shell link object.
+struct LinkContents {
+  bool loaded = false;
+  std::string description, workingFolder, iconFile;
+  int iconIndex = -1;
+};
+
+LinkContents ReadLink(const std::string& linkFile) {
+  LinkContents contents;
+  HRESULT com = CoInitialize(nullptr);
+  IShellLinkA* link = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                 reinterpret_cast<void**>(&link)))) {
+    IPersistFile* file = nullptr;
+    wchar_t widePath[MAX_PATH] = {};
+    MultiByteToWideChar(CP_ACP, 0, linkFile.c_str(), -1, widePath, MAX_PATH - 1);
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      if (SUCCEEDED(file->Load(widePath, STGM_READ))) {
+        contents.loaded = true;
+        char text[1024] = {};
+        if (SUCCEEDED(link->GetDescription(text, sizeof text))) contents.description = text;
+        text[0] = '\0';
+        if (SUCCEEDED(link->GetWorkingDirectory(text, sizeof text))) contents.workingFolder = text;
+        text[0] = '\0';
+        if (SUCCEEDED(link->GetIconLocation(text, sizeof text, &contents.iconIndex))) contents.iconFile = text;
+      }
+      file->Release();
+    }
+    link->Release();
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return contents;
+}
+
 TEST(WorkFolder_Shortcut, WritesLinkFileWithDescription) {
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
@@ -67,8 +104,15 @@ TEST(WorkFolder_Shortcut, WritesLinkFileWithDescription) {
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   CloseHandle(file);
   std::string link = folder + "\\login.lnk";
-  ASSERT_TRUE(CreateShortcut(link.c_str(), target.c_str(), nullptr));
+  std::string icon = folder + "\\tgl.ico";
+  ASSERT_TRUE(CreateShortcut(link.c_str(), target.c_str(), icon.c_str()));
   EXPECT_NE(GetFileAttributesA(link.c_str()), INVALID_FILE_ATTRIBUTES);
+  LinkContents contents = ReadLink(link);
+  ASSERT_TRUE(contents.loaded);
+  EXPECT_EQ(contents.description, "コルベル");
+  EXPECT_EQ(contents.workingFolder, folder);  // the target's folder
+  EXPECT_EQ(contents.iconFile, icon);
+  EXPECT_EQ(contents.iconIndex, 1);
   DeleteFileA(link.c_str());
   DeleteFileA(target.c_str());
   RemoveDirectoryA(folder.c_str());
