@@ -29,8 +29,26 @@ CWinThread::~CWinThread() {
   if (t_pThread == this) t_pThread = nullptr;
 }
 
+namespace {
+// Hand-over between CreateThread and the new thread; lives on the creator's stack.
+struct ThreadStartup {
+  CWinThread* pThread;
+  HANDLE hReady;  // set by the new thread once its message queue exists
+  HANDLE hGo;     // set by the creator once the thread is suspended as asked
+};
+}  // namespace
+
 unsigned __stdcall CWinThread::ThreadEntry(void* pParam) {
-  CWinThread* pThread = static_cast<CWinThread*>(pParam);
+  ThreadStartup* pStartup = static_cast<ThreadStartup*>(pParam);
+  CWinThread* pThread = pStartup->pThread;
+  const HANDLE hGo = pStartup->hGo;
+  // Make the message queue before the creator goes on, so thread messages posted to a
+  // thread that was just started (or is still suspended) are kept rather than refused.
+  MSG msg;
+  ::PeekMessage(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+  ::SetEvent(pStartup->hReady);  // pStartup is not touched after this
+  ::WaitForSingleObject(hGo, INFINITE);
+  ::CloseHandle(hGo);
   t_pThread = pThread;
   UINT nResult;
   if (pThread->m_pfnThreadProc) {
@@ -49,14 +67,30 @@ unsigned __stdcall CWinThread::ThreadEntry(void* pParam) {
 BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT nStackSize,
                               LPSECURITY_ATTRIBUTES lpSecurityAttrs) {
   if (m_hThread) return FALSE;
-  // Always start suspended so the handle and id are stored before the thread runs.
+  ThreadStartup startup = {this, ::CreateEvent(nullptr, TRUE, FALSE, nullptr),
+                           ::CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+  if (!startup.hReady || !startup.hGo) {
+    if (startup.hReady) ::CloseHandle(startup.hReady);
+    if (startup.hGo) ::CloseHandle(startup.hGo);
+    return FALSE;
+  }
+  // Start suspended so the handle and id are stored before the thread runs; then let it
+  // make its queue, and suspend it again when the caller asked for a suspended thread.
   unsigned threadId = 0;
-  uintptr_t handle = _beginthreadex(lpSecurityAttrs, nStackSize, &CWinThread::ThreadEntry, this,
-                                    CREATE_SUSPENDED, &threadId);
-  if (!handle) return FALSE;
+  uintptr_t handle = _beginthreadex(lpSecurityAttrs, nStackSize, &CWinThread::ThreadEntry,
+                                    &startup, CREATE_SUSPENDED, &threadId);
+  if (!handle) {
+    ::CloseHandle(startup.hReady);
+    ::CloseHandle(startup.hGo);
+    return FALSE;
+  }
   m_hThread = reinterpret_cast<HANDLE>(handle);
   m_nThreadID = threadId;
-  if (!(dwCreateFlags & CREATE_SUSPENDED)) ::ResumeThread(m_hThread);
+  ::ResumeThread(m_hThread);
+  ::WaitForSingleObject(startup.hReady, INFINITE);
+  ::CloseHandle(startup.hReady);
+  if (dwCreateFlags & CREATE_SUSPENDED) ::SuspendThread(m_hThread);
+  ::SetEvent(startup.hGo);  // the thread closes it
   return TRUE;
 }
 

@@ -18,7 +18,8 @@ class CWinThread : public CCmdTarget {
   // Closes the thread handle; does not wait for the thread.
   ~CWinThread() override;
 
-  // dwCreateFlags: 0 or CREATE_SUSPENDED.
+  // dwCreateFlags: 0 or CREATE_SUSPENDED. The thread's message queue exists on return, so
+  // thread messages may be posted at once, even to a thread still suspended.
   BOOL CreateThread(DWORD dwCreateFlags = 0, UINT nStackSize = 0,
                     LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
   DWORD ResumeThread();

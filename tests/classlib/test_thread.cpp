@@ -148,6 +148,58 @@ TEST(Thread, RuntimeClassThreadDispatchesThreadMessagesInOrder) {
   ::CloseHandle(g_ready);
 }
 
+// A worker that does nothing of its own to its queue, as a render worker is written: the
+// queue must already exist when AfxBeginThread returns.
+std::vector<WPARAM> g_plainJobs;
+
+class CPlainWorker : public CWinThread {
+  DECLARE_DYNCREATE(CPlainWorker)
+ public:
+  BOOL InitInstance() override { return TRUE; }
+
+ protected:
+  void OnJob(WPARAM wParam, LPARAM) { g_plainJobs.push_back(wParam); }
+  void OnStop(WPARAM wParam, LPARAM) { ::PostQuitMessage(static_cast<int>(wParam)); }
+  DECLARE_MESSAGE_MAP()
+};
+
+IMPLEMENT_DYNCREATE(CPlainWorker, CWinThread)
+
+BEGIN_MESSAGE_MAP(CPlainWorker, CWinThread)
+  ON_THREAD_MESSAGE(WM_JOB, OnJob)
+  ON_THREAD_MESSAGE(WM_STOP, OnStop)
+END_MESSAGE_MAP()
+
+TEST(Thread, MessagesPostedRightAfterStartAreKept) {
+  struct Case {
+    const char* name;
+    DWORD flags;
+    bool postWhileSuspended;
+  } cases[] = {{"running", 0, false}, {"suspended, posted before resume", CREATE_SUSPENDED, true},
+               {"suspended, posted right after resume", CREATE_SUSPENDED, false}};
+  for (const Case& c : cases) {
+    g_plainJobs.clear();
+    CWinThread* thread = AfxBeginThread(RUNTIME_CLASS(CPlainWorker), THREAD_PRIORITY_NORMAL, 0,
+                                        c.flags);
+    ASSERT_NE(thread, nullptr) << c.name;
+    thread->m_bAutoDelete = FALSE;  // it cannot end before the stop below
+    if (c.postWhileSuspended) {
+      EXPECT_TRUE(thread->PostThreadMessage(WM_JOB, 1, 0)) << c.name;
+    }
+    if (c.flags & CREATE_SUSPENDED) {
+      EXPECT_EQ(thread->ResumeThread(), 1u) << c.name;
+    }
+    if (!c.postWhileSuspended) {
+      EXPECT_TRUE(thread->PostThreadMessage(WM_JOB, 1, 0)) << c.name;
+    }
+    EXPECT_TRUE(thread->PostThreadMessage(WM_STOP, 0, 0)) << c.name;
+    // A lost stop would leave this wait hanging, as a window waiting for its worker would.
+    ASSERT_EQ(::WaitForSingleObject(thread->m_hThread, kWait), WAIT_OBJECT_0) << c.name;
+    EXPECT_EQ(g_plainJobs, (std::vector<WPARAM>{1})) << c.name;
+    delete thread;
+  }
+}
+
 TEST(Thread, ClassWithoutDynamicCreationIsRefused) {
   EXPECT_EQ(AfxBeginThread(RUNTIME_CLASS(CWinThread)), nullptr);
   EXPECT_EQ(AfxBeginThread(RUNTIME_CLASS(CWnd)), nullptr);  // creatable, but not a thread
