@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "stroke/FileMap.h"
 #include "stroke/StrokeSet.h"
 #include "stroke_bytes.h"
 
@@ -336,4 +337,34 @@ TEST(StrokeFile, OpenMapsAFileAndRefusesMissingOrEmptyOnes) {
   Preload(back);
   EXPECT_FALSE(back.Open(path.c_str()));
   EXPECT_EQ(back.GetStrokeCount(), 0u);
+}
+
+TEST(StrokeFile, FileMapShowsTheWholeFileAndIsClosedAfterAFailure) {
+  // Callers read the view and the size directly, also after a failed open.
+  wchar_t folder[MAX_PATH];
+  ASSERT_NE(GetTempPathW(MAX_PATH, folder), 0u);
+  const std::wstring path = std::wstring(folder) + L"strk_test_map.bin";
+  const std::string text = "STRK\x01\x02\x03 and more";
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+  DWORD written = 0;
+  WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
+  CloseHandle(file);
+
+  FileMap map;
+  ASSERT_TRUE(map.Open(path.c_str()));
+  ASSERT_EQ(map.m_size, text.size());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(map.m_view), map.m_size), text);
+  // Mapped for reading only: others may read the file but not replace it meanwhile.
+  HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+
+  EXPECT_FALSE(map.Open((path + L".missing").c_str()));
+  EXPECT_EQ(map.m_view, nullptr);
+  EXPECT_EQ(map.m_size, 0u);
+  EXPECT_EQ(map.m_file, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(map.m_mapping, nullptr);
+  // The first file was let go by the failed open.
+  EXPECT_TRUE(DeleteFileW(path.c_str())) << GetLastError();
 }
