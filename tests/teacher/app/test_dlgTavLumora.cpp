@@ -517,3 +517,76 @@ TEST_F(BarTest, SlideShowButtonShowsTheShellIconOrItsCaption) {
     EXPECT_EQ(shellHasIcon, icon != nullptr);
   }
 }
+
+// Keep-in-front timer: only timer 32105 acts, only on a shown, not minimized bar, and
+// only when another thread (here: of this process) holds the foreground.
+TEST_F(BarTest, KeepInFrontActsOnlyForItsTimerAndAForeignForeground) {
+  Open();
+  // A window of another thread that takes the foreground.
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  DWORD otherThreadId = 0;
+  static HWND other = nullptr;
+  other = nullptr;
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](LPVOID event) -> DWORD {
+        other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 300, 300, 80, 40,
+                                nullptr, nullptr, nullptr, nullptr);
+        SetEvent(static_cast<HANDLE>(event));
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+        DestroyWindow(other);
+        return 0;
+      },
+      ready, 0, &otherThreadId);
+  ASSERT_NE(nullptr, thread);
+  WaitForSingleObject(ready, 5000);
+  CloseHandle(ready);
+  struct Stop {
+    HANDLE thread;
+    DWORD id;
+    ~Stop() {
+      PostThreadMessageA(id, WM_QUIT, 0, 0);
+      WaitForSingleObject(thread, 5000);
+      CloseHandle(thread);
+    }
+  } stop{thread, otherThreadId};
+  ASSERT_NE(nullptr, other);
+
+  auto topmost = [&] { return (GetWindowLongA(bar->m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+  struct Case {
+    const char* name;
+    UINT_PTR timer;
+    bool foreign, minimized, hidden;
+    bool brought;
+  } cases[] = {
+      {"foreign foreground", dlgTavLumora::kFrontTimerId, true, false, false, true},
+      {"another timer", 2001, true, false, false, false},
+      {"own foreground", dlgTavLumora::kFrontTimerId, false, false, false, false},
+      {"minimized", dlgTavLumora::kFrontTimerId, true, true, false, false},
+      {"hidden", dlgTavLumora::kFrontTimerId, true, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bar->ShowWindow(c.minimized ? SW_SHOWMINNOACTIVE : c.hidden ? SW_HIDE : SW_SHOWNOACTIVATE);
+    bar->SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_FALSE(topmost());
+    // The foreground passes between threads asynchronously: ask and wait a little.
+    HWND want = c.foreign ? other : bar->m_hWnd;
+    HWND front = nullptr;
+    for (int tries = 0; tries < 20 && (front = GetForegroundWindow()) != want; ++tries) {
+      SetForegroundWindow(want);
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+      Sleep(50);
+    }
+    if (c.foreign && front != other) GTEST_SKIP() << "the window system did not hand the foreground over";
+    if (!c.foreign && front != bar->m_hWnd) GTEST_SKIP() << "the bar could not take the foreground";
+    dlgTavLumora::KeepInFront(bar, c.timer);
+    EXPECT_EQ(c.brought, topmost());
+    if (c.brought) {
+      EXPECT_TRUE(bar->IsWindowVisible());
+    }
+  }
+  bar->ShowWindow(SW_RESTORE);
+}
