@@ -42,7 +42,8 @@ class CWinApp : public CWinThread {
   LPCTSTR m_pszHelpFilePath;
 
   CString GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault = nullptr);
-  // Signed decimal values; nDefault when the key is missing or not a number.
+  // Signed decimal values; nDefault when the key is missing. As the system reads them, a
+  // value that does not begin with a number gives 0, not nDefault.
   UINT GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault);
   // lpszValue null deletes the key, lpszEntry null the whole section.
   BOOL WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);

@@ -63,6 +63,9 @@ TEST(App, ProfileValuesGoToTheIniFile) {
     EXPECT_STREQ(app.GetProfileString(c.section, c.key, _T("?")), c.expected) << c.key;
   EXPECT_EQ(static_cast<int>(app.GetProfileInt(_T("config"), _T("COUNT"), 0)), -15);
   EXPECT_EQ(app.GetProfileString(_T("system"), _T("long")).GetLength(), 3000);  // not cut
+  // Only a missing key gives the default; a value that is no number reads as 0.
+  EXPECT_TRUE(app.WriteProfileString(_T("system"), _T("MediaBoard"), _T("abc")));
+  EXPECT_EQ(app.GetProfileInt(_T("system"), _T("MediaBoard"), 1), 0u);
 
   EXPECT_TRUE(app.WriteProfileString(_T("Config"), _T("URL"), nullptr));  // deletes the key
   EXPECT_STREQ(app.GetProfileString(_T("Config"), _T("URL"), _T("gone")), _T("gone"));
