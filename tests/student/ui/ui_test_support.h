@@ -19,28 +19,9 @@
 
 namespace ui_test {
 
-// The framework asks DirectWrite for "Microsoft Sans Serif", which Windows has and
-// whose fallback covers Japanese. The Wine prefix of the tests knows no such face and
-// then draws no text at all, so under Wine the name is mapped to the installed
-// Japanese face before the first DirectWrite factory is made.
-inline void MapFrameworkFontUnderWine() {
-  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  if (!ntdll || !GetProcAddress(ntdll, "wine_get_version")) return;
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Fonts\\Replacements", 0, nullptr, 0, KEY_READ | KEY_WRITE,
-                      nullptr, &key, nullptr) != ERROR_SUCCESS)
-    return;
-  if (RegQueryValueExW(key, L"Microsoft Sans Serif", nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
-    const wchar_t face[] = L"IPAPGothic";
-    RegSetValueExW(key, L"Microsoft Sans Serif", 0, REG_SZ, reinterpret_cast<const BYTE*>(face), sizeof face);
-  }
-  RegCloseKey(key);
-}
-
 class ComEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    MapFrameworkFontUnderWine();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   }
   void TearDown() override { CoUninitialize(); }
