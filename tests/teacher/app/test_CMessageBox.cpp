@@ -370,3 +370,52 @@ TEST(CMessageBox, OpeningClearsOnlyItsOwnPendingWindowKind) {
   }
   theApp.m_pendingWindowKind = 0;
 }
+
+// When a window of another thread takes the foreground, the box makes itself topmost
+// and active again within about a second.
+TEST(CMessageBox, ComesBackToTheFrontWhenAnotherWindowTakesIt) {
+  static HWND other = nullptr;
+  other = nullptr;
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  DWORD threadId = 0;
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](LPVOID event) -> DWORD {
+        other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 50, 50, 80, 40,
+                                nullptr, nullptr, nullptr, nullptr);
+        SetEvent(static_cast<HANDLE>(event));
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+        DestroyWindow(other);
+        return 0;
+      },
+      ready, 0, &threadId);
+  ASSERT_NE(nullptr, thread);
+  WaitForSingleObject(ready, 5000);
+  CloseHandle(ready);
+  ASSERT_NE(nullptr, other);
+
+  bool topmostBefore = true, otherInFront = false, topmostAfter = false;
+  BoxDriver driver;
+  driver.At(300, [&](CWnd* box) {
+    topmostBefore = (GetWindowLongA(box->m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    for (int tries = 0; tries < 10 && GetForegroundWindow() != other; ++tries) {
+      SetForegroundWindow(other);
+      Sleep(20);
+    }
+    otherInFront = GetForegroundWindow() == other;
+  });
+  driver.At(2000, [&](CWnd* box) {
+    topmostAfter = (GetWindowLongA(box->m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    BoxDriver::Click(box, IDOK);
+  });
+  Failsafe(driver);
+  CMessageBox box;
+  EXPECT_EQ(IDOK, box.ShowMessage(0, "送信しました。"));
+  PostThreadMessageA(threadId, WM_QUIT, 0, 0);
+  WaitForSingleObject(thread, 5000);
+  CloseHandle(thread);
+  if (!otherInFront) GTEST_SKIP() << "the window system did not hand the foreground over";
+  EXPECT_FALSE(topmostBefore);
+  EXPECT_TRUE(topmostAfter);
+}
