@@ -335,6 +335,49 @@ TEST_F(ControlFixture, ScrollBarRangesStepsAndThumb) {
   EXPECT_EQ(pos + bar->GetLineStep(), bar->GetPos());
 }
 
+TEST_F(ControlFixture, ScrollBarTrackDoubleClicksAndKeys) {
+  ComPtr<d2dControlScrollBar> bar;
+  d2dControlScrollBar::CreateInstance(&bar, parent.Get(), 0);
+  bar->SetOrientation(1, false, false);
+  bar->SetRect(D2D1::RectF(0, 0, 30, 200));
+  bar->SetRange(0, 99, 20, false);  // line step 2, page step 17
+  bar->SetPos(40, false);
+  const D2D1_RECT_F first = bar->GetPartRect(d2dControlScrollBar::PartFirstArrow);
+  const D2D1_RECT_F second = bar->GetPartRect(d2dControlScrollBar::PartSecondArrow);
+  const D2D1_RECT_F thumb = bar->GetPartRect(d2dControlScrollBar::PartThumb);
+  const int aboveThumb = static_cast<int>((first.bottom + thumb.top) / 2);
+  const int belowThumb = static_cast<int>((thumb.bottom + second.top) / 2);
+  struct Case {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    int y;
+    bool taken;
+    int delta;
+  } cases[] = {
+      {"press on the track above the thumb", WM_LBUTTONDOWN, MK_LBUTTON, aboveThumb, true, -17},
+      {"press on the track below the thumb", WM_LBUTTONDOWN, MK_LBUTTON, belowThumb, true, 17},
+      {"double click on the first arrow", WM_LBUTTONDBLCLK, MK_LBUTTON, static_cast<int>(first.top) + 5, true, -2},
+      {"double click on the second arrow", WM_LBUTTONDBLCLK, MK_LBUTTON, static_cast<int>(second.top) + 5, true, 2},
+      {"double click on the track below", WM_LBUTTONDBLCLK, MK_LBUTTON, belowThumb, true, 17},
+      {"page down", WM_KEYDOWN, VK_NEXT, 0, true, 17},
+      {"page up", WM_KEYDOWN, VK_PRIOR, 0, true, -17},
+      {"up", WM_KEYDOWN, VK_UP, 0, true, -2},
+      {"down", WM_KEYDOWN, VK_DOWN, 0, true, 2},
+      {"home belongs to a horizontal bar", WM_KEYDOWN, VK_HOME, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bar->SetPos(40, false);
+    EXPECT_EQ(c.taken, bar->OnMessage(nullptr, c.message, c.wParam, At(15, c.y)));
+    bar->OnMessage(nullptr, WM_LBUTTONUP, 0, At(15, c.y));  // a press on the track does not wait for it
+    EXPECT_EQ(40 + c.delta, bar->GetPos());
+  }
+  // A disabled bar leaves the keys to its owner.
+  bar->SetEnabled(false);
+  EXPECT_FALSE(bar->OnMessage(nullptr, WM_KEYDOWN, VK_DOWN, 0));
+}
+
 TEST_F(ControlFixture, ScrollBarShortTrackAndReversedBar) {
   ComPtr<d2dControlScrollBar> bar;
   d2dControlScrollBar::CreateInstance(&bar, parent.Get(), 0);
