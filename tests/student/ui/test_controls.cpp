@@ -458,4 +458,12 @@ TEST_F(ControlFixture, OwnerDrawnListCellsGapsAndClicks) {
   EXPECT_TRUE(bar->IsVisible());
   EXPECT_EQ(265, bar->GetMaximum());
   EXPECT_EQ(200, bar->GetPage());
+  // The wheel scrolls whole notches of lines (200 / 8 pixels), at least one.
+  parent->Clear();
+  EXPECT_TRUE(list->OnMessage(nullptr, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), At(10, 10)));
+  EXPECT_EQ(50, bar->GetPos());
+  EXPECT_EQ(1u, parent->Requests(BridgeRequestSetFocus).size());
+  list->OnMessage(nullptr, WM_MOUSEWHEEL, MAKEWPARAM(0, 60), At(10, 10));
+  EXPECT_EQ(25, bar->GetPos());
+  EXPECT_EQ(2, list->ItemFromPoint(10, 35));  // the second row now starts 25 pixels higher
 }
