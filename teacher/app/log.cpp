@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -79,7 +80,9 @@ void WriteLogLine(int level, const std::string& first, const std::string& second
     line = FormatStdString("%s [%s] %s#%s - %s\n", stamp, levelText, first.c_str(), second.c_str(),
                            third.c_str());
   }
-  line = Masked(line);
+  // The time stamp stays readable however short a secret is.
+  const size_t stampLength = strlen(stamp);
+  line = line.substr(0, stampLength) + Masked(line.substr(stampLength));
 
   std::lock_guard<std::mutex> hold(g_logLock);
   FILE* file = fopen(g_logFile.c_str(), "at");

@@ -95,6 +95,16 @@ TEST_F(LogTest, Log_RegisteredSecretNeverReachesTheFile) {
   EXPECT_EQ("a**b**", MaskSecret("axxbxx", "xx"));
 }
 
+TEST_F(LogTest, Log_ShortSecretLeavesTheTimeStampReadable) {
+  InitLog("INFO", folder.Path());
+  AddLogSecret("0");
+  LogTrace("CRVLE", "login", "pin=0");
+  std::vector<std::string> lines = Lines();
+  ASSERT_EQ(1u, lines.size());
+  EXPECT_TRUE(std::regex_search(lines[0], std::regex(R"(^\d{4}/\d{2}/\d{2}_\d{2}:\d{2}:\d{2} )"))) << lines[0];
+  EXPECT_NE(std::string::npos, lines[0].find("pin=*")) << lines[0];
+}
+
 TEST_F(LogTest, Log_TwoThreadsWriteWholeLines) {
   InitLog("INFO", folder.Path());
   const int perThread = 300;
