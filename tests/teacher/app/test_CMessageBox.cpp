@@ -326,6 +326,12 @@ TEST(CfindPatner, NoticeGrowsByOneLineAndShowsItsText) {
   notice->GetClientRect(client);
   EXPECT_EQ(plainRect.Width(), grown.Width());
   EXPECT_GT(grown.Height(), plainRect.Height());
+  // Centred on the screen's work area as made; growing keeps its place.
+  RECT area = {};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  EXPECT_NEAR((area.left + area.right) / 2, plainRect.CenterPoint().x, 1);
+  EXPECT_NEAR((area.top + area.bottom) / 2, plainRect.CenterPoint().y, 1);
+  EXPECT_EQ(plainRect.TopLeft(), grown.TopLeft());
   text = BoxDriver::Rect(notice, IDC_MESSAGE_TEXT);
   // Equal margins on every side.
   EXPECT_EQ(text.left, client.right - text.right);
