@@ -96,6 +96,7 @@ int d2dControlOwnerDrawList::ItemFromPoint(float x, float y) const {
   const int columns = static_cast<int>((content.right - content.left - m_margins.left - m_margins.right + m_horizontalGap) / cw);
   const float dx = x - static_cast<int>(content.left + m_margins.left);
   const int column = static_cast<int>(dx / cw);
+  // A point in the left or top margin lies before every cell and hits none.
   if (dx < 0 || column >= columns || m_itemWidth <= dx - cw * column) return -1;
   const float dy = y - static_cast<int>(content.top + m_margins.top - m_bar->GetPos());
   const int row = static_cast<int>(dy / ch);

@@ -434,6 +434,17 @@ TEST_F(ControlFixture, OwnerDrawnListCellsGapsAndClicks) {
     int x, y, item;
   } hits[] = {{10, 10, 0}, {99, 10, -1}, {110, 10, 1}, {10, 52, -1}, {10, 60, 2}, {110, 120, -1}, {10, 120, 4}};
   for (const Hit& h : hits) EXPECT_EQ(h.item, list->ItemFromPoint(h.x, h.y)) << h.x << "," << h.y;
+  // With margins of 10 the cells are 88 wide; a point in a margin hits nothing.
+  ComPtr<d2dControlOwnerDrawList> framed;
+  d2dControlOwnerDrawList::CreateInstance(&framed, parent.Get(), 5);
+  framed->SetRect(D2D1::RectF(0, 0, 236, 200));
+  const D2D1_RECT_F margins = D2D1::RectF(10, 10, 10, 10);
+  framed->SetSpacing(&margins, 4, 4, false);
+  framed->SetColumns(2, 50, false);
+  framed->SetItemCount(4, false);
+  EXPECT_FLOAT_EQ(88, framed->GetItemWidth());
+  Hit framedHits[] = {{5, 5, -1}, {5, 20, -1}, {20, 5, -1}, {15, 15, 0}, {100, 15, -1}, {107, 15, 1}, {107, 70, 3}};
+  for (const Hit& h : framedHits) EXPECT_EQ(h.item, framed->ItemFromPoint(h.x, h.y)) << h.x << "," << h.y;
   drawn.clear();
   Draw(list.Get());
   ASSERT_EQ(5u, drawn.size());
