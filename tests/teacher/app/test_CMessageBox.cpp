@@ -425,3 +425,35 @@ TEST(CMessageBox, ComesBackToTheFrontWhenAnotherWindowTakesIt) {
   EXPECT_FALSE(topmostBefore);
   EXPECT_TRUE(topmostAfter);
 }
+
+// Messages carry file and student names: an "&" in them is text, not a mnemonic mark.
+TEST(CMessageBox, AmpersandInAMessageIsShownAsItIs) {
+  auto noPrefix = [](CWnd* box) {
+    return (box->GetDlgItem(IDC_MESSAGE_TEXT)->GetStyle() & SS_NOPREFIX) != 0;
+  };
+  for (int which = 0; which < 2; ++which) {
+    SCOPED_TRACE(which == 0 ? "message box" : "send choice");
+    bool seen = false;
+    CString text;
+    BoxDriver driver;
+    driver.At(300, [&](CWnd* box) {
+      seen = noPrefix(box);
+      text = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
+      BoxDriver::Click(box, IDCANCEL);
+    });
+    Failsafe(driver);
+    if (which == 0) {
+      CMessageBox box;
+      box.ShowMessage(0, "(A&B.png)を電子黒板へ送信しますか?");
+    } else {
+      CMessageYNC box("A&B.png を送信しますか？", 0, nullptr);
+      box.DoModal();
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_NE(-1, text.Find("A&B"));
+  }
+  CfindPatner notice;
+  ASSERT_TRUE(notice.Create(IDD_FINDPATNER, nullptr));
+  EXPECT_TRUE(noPrefix(&notice));
+  notice.DestroyWindow();
+}
