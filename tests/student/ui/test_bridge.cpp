@@ -75,7 +75,16 @@ struct ProbeScene : d2dBackgroundScene {
     ++idles;
     return true;
   }
-  int layouts = 0, activations = 0, defaultActions = 0, idles = 0;
+  bool OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    lastMessage = message;
+    return d2dSceneSuper::OnMessage(window, message, wParam, lParam);
+  }
+  void Draw(ID2D1RenderTarget* target, const D2D1_RECT_F* clip) override {
+    ++draws;
+    d2dBackgroundScene::Draw(target, clip);
+  }
+  UINT lastMessage = 0;
+  int layouts = 0, activations = 0, defaultActions = 0, idles = 0, draws = 0;
   POINT menuAt = {0, 0};
   D2D1_RECT_F laidOut = {};
 };
@@ -90,6 +99,7 @@ struct ProbeController : d2dSingleSceneControllerT<ProbeScene> {
     ++frames;
     d2dSingleSceneController::DrawScene();
   }
+  bool HasRenderTarget() const { return m_renderTarget != nullptr; }
   int frames = 0;
 };
 
@@ -329,6 +339,8 @@ TEST_F(ControllerFixture, SingleSceneActivationRepaintsAndDeactivationDoesNot) {
   ProbeScene* scene = controller->GetTypedScene();
   EXPECT_EQ(1, controller->GetActiveScene());
   controller->DrawScene();  // no render target yet: nothing drawn, nothing created
+  EXPECT_EQ(0, scene->draws);
+  EXPECT_FALSE(controller->HasRenderTarget());
   controller->SetActiveScene(0, false);
   EXPECT_EQ(0, controller->GetActiveScene());
   EXPECT_EQ(1, scene->activations);
@@ -373,13 +385,20 @@ TEST_F(ControllerFixture, EraseIsSwallowedAndSizeLaysOutWithoutMakingATarget) {
   ProbeController* c = controller.Get();
   c->SetActiveScene(0, false);
   c->DiscardDeviceResources();
-  int layouts = c->GetTypedScene()->layouts;
+  ProbeScene* scene = c->GetTypedScene();
+  int layouts = scene->layouts;
+  scene->lastMessage = 0;
   EXPECT_TRUE(c->OnMessage(WM_ERASEBKGND, 0, 0));
+  EXPECT_EQ(0u, scene->lastMessage);  // never offered to the scene
   EXPECT_FALSE(c->OnMessage(WM_SIZE, 0, MAKELPARAM(200, 120)));
-  EXPECT_EQ(layouts + 1, c->GetTypedScene()->layouts);
+  EXPECT_EQ(layouts + 1, scene->layouts);
+  EXPECT_EQ(static_cast<UINT>(WM_SIZE), scene->lastMessage);  // laid out, then passed on
+  EXPECT_FALSE(c->HasRenderTarget());  // only an existing target is resized
   EXPECT_EQ(0, c->GetMessageResult());
+  int draws = scene->draws;
   c->DrawScene();
-  EXPECT_EQ(c->frames, c->frames);  // drawn without a target: a no-op
+  EXPECT_EQ(draws, scene->draws);  // drawn without a target: a no-op
+  EXPECT_FALSE(c->HasRenderTarget());
   // Mouse messages are passed down but answered as not handled.
   EXPECT_FALSE(c->OnMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5)));
   EXPECT_EQ(WM_LBUTTONDOWN, c->GetTypedScene()->Probe(0)->messages.back());
