@@ -182,7 +182,9 @@ TEST_F(FactoryFixture, PngResourcesLoadByIdAndAMissingIdFails) {
   theResourceFactory.SetResourceModule(nullptr);
   ComPtr<IWICBitmap> none;
   EXPECT_FALSE(theResourceFactory.LoadWicBitmapFromMemory("not a picture", 13, &none));
-  EXPECT_EQ(0, theResourceFactory.CreateBitmapSourceFromFile(folder + L"\\none.png", nullptr));
+  ComPtr<IWICBitmapSource> missing;
+  EXPECT_EQ(0, theResourceFactory.CreateBitmapSourceFromFile(folder + L"\\none.png", &missing));
+  EXPECT_EQ(nullptr, missing);
 }
 
 TEST_F(FactoryFixture, TheOrientationTagTurnsThePictureUpright) {
