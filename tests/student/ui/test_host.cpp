@@ -133,12 +133,15 @@ struct GestureHost : TestHost, GestureSuper {
     // A gesture handle the system never gave: not handled, left to the default procedure.
     LRESULT result = 0;
     gestureHandled = FilterMessage(m_hWnd, WM_GESTURE, 0, 0x1234, &result);
+    // The gesture configuration request is answered here, then by the default procedure.
+    notifyHandled = FilterMessage(m_hWnd, WM_GESTURENOTIFY, 0, 0, &result);
     TestHost::AfterBuild();
   }
   DWORD answered = 0, overLeft = 0, overRight = 0;
   bool late = true;
   ULONG_PTR own = 0;
   bool gestureHandled = true;
+  bool notifyHandled = false;
 };
 
 }  // namespace
@@ -152,6 +155,7 @@ TEST(Host, TouchSetUpAnswersTheTabletQueryAndMarksTheWindow) {
   EXPECT_EQ(0x10319u, host.own);
   EXPECT_FALSE(host.late);  // a child made afterwards carries no property
   EXPECT_FALSE(host.gestureHandled);
+  EXPECT_TRUE(host.notifyHandled);
   EXPECT_TRUE(host.LoadGestureApi());
   std::vector<GESTURECONFIG> configs;
   host.GetGestureConfigs(&configs);
