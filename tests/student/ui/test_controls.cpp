@@ -212,6 +212,13 @@ TEST_F(ControlFixture, ListBoxSelectsScrollsAndDrawsTheSelection) {
   EXPECT_TRUE(canvas.Pixel(160, 12).Near(0xFAEBD7)) << canvas.Pixel(160, 12);
   EXPECT_TRUE(canvas.Pixel(160, 37).Near(0xFFFFFF)) << canvas.Pixel(160, 37);
   EXPECT_GT(canvas.CountNot(0xFFFFFF, 5, 30, 120, 45), 10);  // the text of the next row
+  // END and HOME are the list's own keys even while the bar shows: the bar follows.
+  EXPECT_TRUE(list->OnMessage(nullptr, WM_KEYDOWN, VK_END, 0));
+  EXPECT_EQ(9, list->GetSelection());
+  EXPECT_EQ(6, bar->GetPos());
+  EXPECT_TRUE(list->OnMessage(nullptr, WM_KEYDOWN, VK_HOME, 0));
+  EXPECT_EQ(0, list->GetSelection());
+  EXPECT_EQ(0, bar->GetPos());
 
   // Few items: no bar, the arrows move the selection.
   list->SetItems({{L"a", 1}, {L"b", 2}, {L"c", 3}});
