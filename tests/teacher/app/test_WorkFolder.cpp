@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "teacher/app/WorkFolder.h"
 
 namespace {
@@ -58,40 +59,6 @@ TEST(WorkFolder_MarkerBat, UnsafeAddressLeavesStartLineOut) {
     EXPECT_TRUE(unsafe) << address;
     EXPECT_EQ(out, (std::vector<std::string>{"rem\n"})) << address;
   }
-}
-
-// What a shortcut file holds, read back through the shell link object.
-struct LinkContents {
-  bool loaded = false;
-  std::string description, workingFolder, iconFile;
-  int iconIndex = -1;
-};
-
-LinkContents ReadLink(const std::string& linkFile) {
-  LinkContents contents;
-  HRESULT com = CoInitialize(nullptr);
-  IShellLinkA* link = nullptr;
-  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                 reinterpret_cast<void**>(&link)))) {
-    IPersistFile* file = nullptr;
-    wchar_t widePath[MAX_PATH] = {};
-    MultiByteToWideChar(CP_ACP, 0, linkFile.c_str(), -1, widePath, MAX_PATH - 1);
-    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-      if (SUCCEEDED(file->Load(widePath, STGM_READ))) {
-        contents.loaded = true;
-        char text[1024] = {};
-        if (SUCCEEDED(link->GetDescription(text, sizeof text))) contents.description = text;
-        text[0] = '\0';
-        if (SUCCEEDED(link->GetWorkingDirectory(text, sizeof text))) contents.workingFolder = text;
-        text[0] = '\0';
-        if (SUCCEEDED(link->GetIconLocation(text, sizeof text, &contents.iconIndex))) contents.iconFile = text;
-      }
-      file->Release();
-    }
-    link->Release();
-  }
-  if (SUCCEEDED(com)) CoUninitialize();
-  return contents;
 }
 
 TEST(WorkFolder_Shortcut, WritesLinkFileWithDescription) {

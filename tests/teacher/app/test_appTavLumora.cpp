@@ -17,6 +17,7 @@
 #include "teacher/app/WorkFolder.h"
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/log.h"
+#include "support/files.h"
 
 namespace {
 
@@ -26,71 +27,6 @@ int g_boxAnswer = IDOK;
 int RecordBox(const char* text, unsigned) {
   g_boxes.push_back(text);
   return g_boxAnswer;
-}
-
-// Deletes a folder tree (test folders only).
-void RemoveTree(const std::string& folder) {
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      std::string path = folder + "\\" + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(path);
-      else
-        DeleteFileA(path.c_str());
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
-  }
-  RemoveDirectoryA(folder.c_str());
-}
-
-std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFileText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
-// Wine maps file names to the host's through its locale; without a Japanese one it
-// cannot make files with Japanese names, which Windows always can.
-bool JapaneseFileNamesWork(const std::string& folder) {
-  std::string probe = folder + "\\名前.txt";
-  HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(file);
-  DeleteFileA(probe.c_str());
-  return true;
-}
-
-// The target a shortcut file holds ("" when it cannot be read).
-std::string LinkTarget(const std::string& linkFile) {
-  std::string target;
-  HRESULT com = CoInitialize(nullptr);
-  IShellLinkA* link = nullptr;
-  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                 reinterpret_cast<void**>(&link)))) {
-    IPersistFile* file = nullptr;
-    wchar_t widePath[MAX_PATH] = {};
-    MultiByteToWideChar(CP_ACP, 0, linkFile.c_str(), -1, widePath, MAX_PATH - 1);
-    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-      char path[1024] = {};
-      if (SUCCEEDED(file->Load(widePath, STGM_READ)) &&
-          link->GetPath(path, sizeof path, nullptr, SLGP_RAWPATH) == S_OK)
-        target = path;
-      file->Release();
-    }
-    link->Release();
-  }
-  if (SUCCEEDED(com)) CoUninitialize();
-  return target;
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -286,7 +222,7 @@ TEST_F(AppFolder, App_TeacherPcReadsBoardKeysAndMakesShortcuts) {
   EXPECT_TRUE(Exists(program + "\\コルベル\\1.コルベル[ログイン].lnk"));
   EXPECT_TRUE(Exists(program + "\\コルベル\\3.添削アプリ.lnk"));
   EXPECT_TRUE(Exists(program + "\\コルベル\\sample.lnk"));
-  EXPECT_EQ(LinkTarget(program + "\\コルベル\\sample.lnk"), share + "\\sample_Data");
+  EXPECT_EQ(ReadLink(program + "\\コルベル\\sample.lnk").target, share + "\\sample_Data");
   // No classroom configuration: the server address is the [Config] URL default. (The
   // login shortcut's web address is not read back: Wine's shell link takes it for a
   // relative file path.)
