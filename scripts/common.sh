@@ -12,7 +12,9 @@ SUDO=""
 export WINEPREFIX="${WINEPREFIX:-$BUILD_DIR/wineprefix}"
 export WINEARCH=win64
 export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree=}"
+# winemenubuilder is off: Wine starts it on every shortcut file saved, and it holds the
+# file open while the program may already be deleting it.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree=;winemenubuilder.exe=d}"
 # LC_ALL=ja_JP.UTF-8 gives Wine code page 932; set per Wine call so bash itself keeps its locale.
 WINE_LOCALE=ja_JP.UTF-8
 
