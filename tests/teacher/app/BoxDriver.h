@@ -67,3 +67,45 @@ class BoxDriver {
       Steps()[::SetTimer(nullptr, 0, 100, &BoxDriver::Fire)] = step;  // not open yet: retry
   }
 };
+
+// A visible window of another thread, for taking the foreground away from the screen
+// under test; the thread ends with the object.
+class ForeignWindow {
+ public:
+  ForeignWindow(int x, int y) : m_x(x), m_y(y) {
+    m_ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    m_thread = CreateThread(nullptr, 0, &ForeignWindow::Run, this, 0, &m_threadId);
+    if (m_thread) WaitForSingleObject(m_ready, 5000);
+  }
+  ~ForeignWindow() {
+    if (m_thread) {
+      PostThreadMessageA(m_threadId, WM_QUIT, 0, 0);
+      WaitForSingleObject(m_thread, 5000);
+      CloseHandle(m_thread);
+    }
+    CloseHandle(m_ready);
+  }
+  ForeignWindow(const ForeignWindow&) = delete;
+  ForeignWindow& operator=(const ForeignWindow&) = delete;
+
+  HWND Handle() const { return m_window; }
+
+ private:
+  static DWORD WINAPI Run(LPVOID param) {
+    auto* self = static_cast<ForeignWindow*>(param);
+    self->m_window = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, self->m_x, self->m_y,
+                                     80, 40, nullptr, nullptr, nullptr, nullptr);
+    HWND window = self->m_window;
+    SetEvent(self->m_ready);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    DestroyWindow(window);
+    return 0;
+  }
+
+  int m_x, m_y;
+  HWND m_window = nullptr;
+  HANDLE m_ready = nullptr;
+  HANDLE m_thread = nullptr;
+  DWORD m_threadId = 0;
+};

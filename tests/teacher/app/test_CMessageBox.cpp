@@ -380,25 +380,8 @@ TEST(CMessageBox, OpeningClearsOnlyItsOwnPendingWindowKind) {
 // When a window of another thread takes the foreground, the box makes itself topmost
 // and active again within about a second.
 TEST(CMessageBox, ComesBackToTheFrontWhenAnotherWindowTakesIt) {
-  static HWND other = nullptr;
-  other = nullptr;
-  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  DWORD threadId = 0;
-  HANDLE thread = CreateThread(
-      nullptr, 0,
-      [](LPVOID event) -> DWORD {
-        other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 50, 50, 80, 40,
-                                nullptr, nullptr, nullptr, nullptr);
-        SetEvent(static_cast<HANDLE>(event));
-        MSG msg;
-        while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
-        DestroyWindow(other);
-        return 0;
-      },
-      ready, 0, &threadId);
-  ASSERT_NE(nullptr, thread);
-  WaitForSingleObject(ready, 5000);
-  CloseHandle(ready);
+  ForeignWindow foreign(50, 50);
+  HWND other = foreign.Handle();
   ASSERT_NE(nullptr, other);
 
   bool topmostBefore = true, otherInFront = false, topmostAfter = false;
@@ -418,9 +401,6 @@ TEST(CMessageBox, ComesBackToTheFrontWhenAnotherWindowTakesIt) {
   Failsafe(driver);
   CMessageBox box;
   EXPECT_EQ(IDOK, box.ShowMessage(0, "送信しました。"));
-  PostThreadMessageA(threadId, WM_QUIT, 0, 0);
-  WaitForSingleObject(thread, 5000);
-  CloseHandle(thread);
   if (!otherInFront) GTEST_SKIP() << "the window system did not hand the foreground over";
   EXPECT_FALSE(topmostBefore);
   EXPECT_TRUE(topmostAfter);

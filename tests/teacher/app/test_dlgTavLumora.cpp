@@ -13,6 +13,7 @@
 #include "teacher/app/MonitorLayout.h"
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/dlgTavLumora.h"
+#include "BoxDriver.h"
 #include "teacher/app/resource.h"
 
 namespace {
@@ -523,34 +524,8 @@ TEST_F(BarTest, SlideShowButtonShowsTheShellIconOrItsCaption) {
 TEST_F(BarTest, KeepInFrontActsOnlyForItsTimerAndAForeignForeground) {
   Open();
   // A window of another thread that takes the foreground.
-  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  DWORD otherThreadId = 0;
-  static HWND other = nullptr;
-  other = nullptr;
-  HANDLE thread = CreateThread(
-      nullptr, 0,
-      [](LPVOID event) -> DWORD {
-        other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 300, 300, 80, 40,
-                                nullptr, nullptr, nullptr, nullptr);
-        SetEvent(static_cast<HANDLE>(event));
-        MSG msg;
-        while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
-        DestroyWindow(other);
-        return 0;
-      },
-      ready, 0, &otherThreadId);
-  ASSERT_NE(nullptr, thread);
-  WaitForSingleObject(ready, 5000);
-  CloseHandle(ready);
-  struct Stop {
-    HANDLE thread;
-    DWORD id;
-    ~Stop() {
-      PostThreadMessageA(id, WM_QUIT, 0, 0);
-      WaitForSingleObject(thread, 5000);
-      CloseHandle(thread);
-    }
-  } stop{thread, otherThreadId};
+  ForeignWindow foreign(300, 300);
+  HWND other = foreign.Handle();
   ASSERT_NE(nullptr, other);
 
   auto topmost = [&] { return (GetWindowLongA(bar->m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
