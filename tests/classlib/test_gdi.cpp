@@ -3,23 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "classlib/gdi.h"
+#include "support/gdi_surface.h"
 
 namespace {
 
 // A 32-bit memory surface to draw on and read pixels back from.
-struct Surface {
-  CDC dc;
-  CBitmap bitmap;
-  CBitmap* old = nullptr;
-  Surface(int width, int height) {
-    CClientDC screen(nullptr);
-    dc.CreateCompatibleDC(&screen);
-    bitmap.CreateCompatibleBitmap(&screen, width, height);
-    old = dc.SelectObject(&bitmap);
-    dc.FillSolidRect(0, 0, width, height, RGB(255, 255, 255));
-  }
-  ~Surface() { dc.SelectObject(old); }
-};
 
 bool HandleIsAlive(HGDIOBJ object) { return GetObjectType(object) != 0; }
 

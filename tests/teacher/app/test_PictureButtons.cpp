@@ -12,6 +12,7 @@
 #include "teacher/app/DpiScale.h"
 #include "teacher/app/ctrlBitmapButtonEx.h"
 #include "teacher/app/resource.h"
+#include "support/gdi_surface.h"
 
 namespace {
 
@@ -41,19 +42,6 @@ size_t ColourCount(HBITMAP bitmap) {
 }
 
 // A surface of the given size to let a button draw into; returns the colour at a point.
-struct Surface {
-  CDC dc;
-  CBitmap bitmap;
-  CBitmap* old;
-  Surface(int w, int h) {
-    CClientDC screen(nullptr);
-    dc.CreateCompatibleDC(&screen);
-    bitmap.CreateCompatibleBitmap(&screen, w, h);
-    old = dc.SelectObject(&bitmap);
-    dc.FillSolidRect(0, 0, w, h, RGB(1, 1, 1));
-  }
-  ~Surface() { dc.SelectObject(old); }
-};
 
 void MakePicture(CBitmap& bitmap, int width, int height, COLORREF left, COLORREF right) {
   CClientDC screen(nullptr);
@@ -166,7 +154,7 @@ TEST(CBitmapResource, ScaleBitmapStretchesTheWholeSource) {
 TEST(ctrlBitmapButtonEx, PictureIsStretchedOverTheWholeButton) {
   ctrlBitmapButtonEx button;
   MakePicture(button.m_bitmap, 20, 10, RGB(255, 0, 0), RGB(0, 0, 255));
-  Surface s(60, 20);
+  Surface s(60, 20, RGB(1, 1, 1));
   s.dc.SetStretchBltMode(COLORONCOLOR);
   DRAWITEMSTRUCT item = Item(s.dc.m_hDC, 0, {0, 0, 60, 20});
   button.DrawItem(&item);
@@ -181,7 +169,7 @@ TEST(ctrlBitmapButtonEx, PictureByStateAndToggle) {
   MakePicture(button.m_bitmap, 4, 4, RGB(0, 0, 255), RGB(0, 0, 255));
   MakePicture(button.m_bitmapFocus, 4, 4, RGB(0, 255, 0), RGB(0, 255, 0));
   auto drawn = [&](UINT state) {
-    Surface s(8, 8);
+    Surface s(8, 8, RGB(1, 1, 1));
     DRAWITEMSTRUCT item = Item(s.dc.m_hDC, state, {0, 0, 8, 8});
     button.DrawItem(&item);
     return s.dc.GetPixel(4, 4);
@@ -230,13 +218,13 @@ TEST(ctrlBitmapButtonEx, ClicksFlipTheToggleOnlyWhenEnabled) {
 TEST(ColorButtonC, SwatchIsTheColourInABlackFrame) {
   ColorButtonC button;
   button.m_colour = RGB(250, 200, 0);
-  Surface s(20, 20);
+  Surface s(20, 20, RGB(1, 1, 1));
   DRAWITEMSTRUCT item = Item(s.dc.m_hDC, ODS_SELECTED | ODS_FOCUS, {0, 0, 20, 20});
   button.DrawItem(&item);
   EXPECT_EQ(RGB(250, 200, 0), s.dc.GetPixel(10, 10));
   EXPECT_EQ(RGB(0, 0, 0), s.dc.GetPixel(0, 10));
   // Only a request for the whole item draws.
-  Surface t(20, 20);
+  Surface t(20, 20, RGB(1, 1, 1));
   item = Item(t.dc.m_hDC, 0, {0, 0, 20, 20});
   item.itemAction = ODA_FOCUS;
   button.DrawItem(&item);

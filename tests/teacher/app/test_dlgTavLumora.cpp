@@ -62,9 +62,13 @@ class BarTest : public ::testing::Test {
     theApp.m_windowStack.clear();
   }
   void TearDown() override {
+    Close();
+    theApp.m_miniBar = nullptr;
+  }
+  void Close() {
     if (bar && bar->IsWindow()) bar->DestroyWindow();
     delete bar;
-    theApp.m_miniBar = nullptr;
+    bar = nullptr;
   }
   // A bar created modeless (its template unscaled), as the modal run would create it.
   dlgTavLumora& Open() {
@@ -281,11 +285,7 @@ TEST_F(BarTest, FlipDocksAtEitherEdgeAtTheHeightOfDlgPosition) {
   for (int position : {0, 2, 1}) {
     SCOPED_TRACE(position);
     theApp.m_dlgPosition = position;
-    if (bar) {
-      bar->DestroyWindow();
-      delete bar;
-      bar = nullptr;
-    }
+    Close();
     Open();
     CRect window;
     bar->GetWindowRect(window);
@@ -319,11 +319,7 @@ TEST_F(BarTest, StartUpDlgOddStartsAtTheRightEdge) {
   } cases[] = {{1, true}, {5, true}, {4, false}, {-1, false}};
   for (const Case& c : cases) {
     theApp.m_startUpDlg = c.startUp;
-    if (bar) {
-      bar->DestroyWindow();
-      delete bar;
-      bar = nullptr;
-    }
+    Close();
     Open();
     CRect window;
     bar->GetWindowRect(window);
@@ -455,11 +451,7 @@ TEST_F(BarTest, StartCaptionPlacementAndLoginRequestFollowTheSettings) {
     theApp.m_loginId = c.loginId;
     theApp.m_dlgPosition = c.dlgPosition;
     theApp.m_loginRequest = c.loginRequest;
-    if (bar) {
-      bar->DestroyWindow();
-      delete bar;
-      bar = nullptr;
-    }
+    Close();
     Open();
     EXPECT_EQ(CString(c.caption), Caption(IDOK));
     EXPECT_EQ(c.reconnect, Visible(IDC_BAR_RECONNECT));
@@ -505,11 +497,7 @@ TEST_F(BarTest, SlideShowButtonShowsTheShellIconOrItsCaption) {
         SHGetFileInfoA(sample, 0, &info, sizeof info, SHGFI_ICON) != 0 && info.hIcon != nullptr;
     if (info.hIcon) DestroyIcon(info.hIcon);
     if (present && !shellHasIcon) GTEST_SKIP() << "this shell gives no icon for a .ppt file";
-    if (bar) {
-      bar->DestroyWindow();
-      delete bar;
-      bar = nullptr;
-    }
+    Close();
     Open();
     CWnd* ppt = bar->GetDlgItem(IDC_BAR_POWERPOINT);
     HANDLE icon = reinterpret_cast<HANDLE>(ppt->SendMessage(BM_GETIMAGE, IMAGE_ICON));
