@@ -1,0 +1,104 @@
+// Stand-in school server: a real HTTP/1.1 server on 127.0.0.1 that answers the
+// teacher and student programs' requests in the exact forms they read. Tests run it
+// in-process on a thread; SchoolServer.exe runs it for scripts/run.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace standin {
+
+// One request as it arrived, for tests to check byte by byte.
+struct RecordedRequest {
+    std::string method;       // "POST", "GET"
+    std::string target;       // the request target exactly as sent
+    std::string path;         // target without ";jsessionid=..." and without "?query"
+    std::string sessionPart;  // the id after ";jsessionid=", empty when none
+    std::string query;        // after "?", empty when none
+    std::vector<std::pair<std::string, std::string>> headers;  // in order, names as sent
+    std::string body;                                          // raw bytes
+    // Decoded form fields in order (application/x-www-form-urlencoded, or the parts of
+    // a multipart body by name); values are the decoded bytes (UTF-8 as sent).
+    std::vector<std::pair<std::string, std::string>> fields;
+
+    // First header / field with that name (header names case-insensitive); empty when none.
+    std::string Header(const std::string& name) const;
+    std::string Field(const std::string& name) const;
+    bool HasField(const std::string& name) const;
+};
+
+// A fault a route answers with instead of its normal reply, until cleared.
+struct Fault {
+    enum class Kind {
+        None,
+        Status,         // reply with `status` and an empty body
+        Body,           // status 200 with `body` as it is (garbage, exact sizes...)
+        Segmented,      // the normal reply, written in `segment`-byte pieces with `pauseMs` between
+        CloseNoReply,   // read the request, then close without a byte
+        RefuseSession,  // a session reply without any sessionId (login refused)
+    };
+    Kind kind = Kind::None;
+    int status = 500;
+    std::string body;
+    int segment = 7;
+    int pauseMs = 20;
+    int remaining = -1;  // answer this many requests with the fault, -1 = until cleared
+};
+
+struct Account {
+    std::string loginId;
+    std::string password;
+    std::string userCode;  // teacher code (the list's first column)
+    std::string userName;  // UTF-8, may be Japanese
+    int userId = 0;
+    int groupId = 0;
+    bool listed = true;    // appears in the teacher list of the login dialog
+};
+
+class SchoolServer {
+public:
+    SchoolServer();
+    ~SchoolServer();  // stops the server
+    SchoolServer(const SchoolServer&) = delete;
+    SchoolServer& operator=(const SchoolServer&) = delete;
+
+    // Listens on 127.0.0.1 only; port 0 lets the system pick one. False when it cannot listen.
+    bool Start(uint16_t port = 0);
+    uint16_t Port() const;
+    // "http://127.0.0.1:PORT/" : the server address the programs are configured with.
+    std::string BaseUrl() const;
+    void Stop();
+
+    // Demo data: accounts and the teacher list from a UTF-8 text file (see demo-accounts.txt).
+    bool LoadAccounts(const std::string& path);
+    void AddAccount(const Account& account);
+    // The password the login dialog's list mode sends for listed teachers and the trial account.
+    void SetListModePassword(const std::string& password);
+
+    // Route = the request path below the web root, e.g. "slatehouse/demologin-async.action".
+    void SetFault(const std::string& route, const Fault& fault);
+    void ClearFaults();
+
+    std::vector<RecordedRequest> Requests() const;
+    void ClearRequests();
+    // Also append every request to this file (one block per request); empty = off.
+    void SetRequestLog(const std::string& path);
+
+    // The running activity the server keeps per teacher (reported back by the session
+    // check as startApp / classworkId so restores are real).
+    struct Activity {
+        std::string startApp;     // "", "EB", "TA", "WS", "TM"
+        std::string classworkId;  // id of the running activity, "" = none
+    };
+    Activity RunningActivity(const std::string& loginId) const;
+    void SetRunningActivity(const std::string& loginId, const Activity& activity);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace standin
