@@ -94,8 +94,8 @@ TEST(Settings_PlainHttpUrl, JapaneseInPathAndQueryIsEncodedAJapaneseHostRefused)
       {"http://10.0.0.2:8880/学校/", "http://10.0.0.2:8880/%E5%AD%A6%E6%A0%A1/"},
       {"https://h/x?名前=太郎", "https://h/x?%E5%90%8D%E5%89%8D=%E5%A4%AA%E9%83%8E"},
       // The second byte of 表 is a backslash: it is encoded with its first.
-      {"http://h/表|", ""},
       {"http://h/表", "http://h/%E8%A1%A8"},
+      {"http://h/表|", ""},
       {"http://h/ｱ#校舎", "http://h/%EF%BD%B1#%E6%A0%A1%E8%88%8E"},
       {"http://学校.example/x", ""},
       {"http://h:学/", ""},
