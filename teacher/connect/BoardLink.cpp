@@ -30,7 +30,20 @@ constexpr DWORD kStopWaitMs = 4000;
 const char* const kPptViewer = "C:\\Program Files\\Microsoft Office\\Office14\\PPTVIEW.EXE";
 const char* const kLoopback = "127.0.0.1";
 
-void RealSleep(unsigned ms) { Sleep(ms); }
+// Waits while the calling thread's windows (a notice, a box's owner) keep painting.
+void RealSleep(unsigned ms) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    DWORD spent = GetTickCount() - start;
+    if (spent >= ms) return;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - spent, QS_ALLINPUT);
+  }
+}
 
 std::string Trace(const CString& host, UINT port, const std::string& text) {
   return FormatStdString("%s:%d", host.GetString(), static_cast<int>(port)) + "#" + MaskBoardRequest(text);

@@ -126,6 +126,50 @@ inline std::string RawExchange(const char* from, int port, const std::vector<std
 // The reply texts (up to each NUL) of raw reply bytes.
 inline std::string FirstReplyText(const std::string& bytes) { return bytes.substr(0, bytes.find('\0')); }
 
+// A peer of the test's own that answers one connection with fixed bytes (none: closes).
+struct OneShotPeer {
+  explicit OneShotPeer(std::string reply) : m_reply(std::move(reply)) {
+    AfxSocketInit();
+    m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    int size = sizeof a;
+    getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &size);
+    m_port = ntohs(a.sin_port);
+    listen(m_listener, 1);
+    m_thread = CreateThread(nullptr, 0, &OneShotPeer::Run, this, 0, nullptr);
+  }
+  ~OneShotPeer() {
+    // Closing the listener ends an accept that nobody answered.
+    closesocket(m_listener);
+    WaitForSingleObject(m_thread, INFINITE);
+    CloseHandle(m_thread);
+  }
+  static DWORD WINAPI Run(void* self) {
+    OneShotPeer& peer = *static_cast<OneShotPeer*>(self);
+    SOCKET c = accept(peer.m_listener, nullptr, nullptr);
+    if (c == INVALID_SOCKET) return 0;
+    char buffer[4096];
+    DWORD wait = 5000;
+    setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&wait), sizeof wait);
+    int n;
+    while (peer.m_request.find(std::string(3, '\0')) == std::string::npos &&
+           (n = recv(c, buffer, sizeof buffer, 0)) > 0)
+      peer.m_request.append(buffer, static_cast<size_t>(n));
+    if (!peer.m_reply.empty()) send(c, peer.m_reply.data(), static_cast<int>(peer.m_reply.size()), 0);
+    shutdown(c, SD_SEND);
+    closesocket(c);
+    return 0;
+  }
+  std::string m_reply;
+  std::string m_request;  // the bytes received
+  SOCKET m_listener;
+  int m_port = 0;
+  HANDLE m_thread;
+};
+
 // The blackboard PC of the test: theApp as a blackboard with its server thread running.
 class BoardServerRun {
  public:

@@ -172,45 +172,6 @@ TEST_F(BoardLink, PasswordNeverInTrace) {
 
 // Sender against peers of the test's own: replies longer than the buffer, a peer that
 // closes without a word, and a peer that is not there.
-namespace {
-
-struct OneShotPeer {
-  explicit OneShotPeer(std::string reply) : m_reply(std::move(reply)) {
-    AfxSocketInit();
-    m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    int size = sizeof a;
-    getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &size);
-    m_port = ntohs(a.sin_port);
-    listen(m_listener, 1);
-    m_thread = CreateThread(nullptr, 0, &OneShotPeer::Run, this, 0, nullptr);
-  }
-  ~OneShotPeer() {
-    WaitForSingleObject(m_thread, 5000);
-    CloseHandle(m_thread);
-    closesocket(m_listener);
-  }
-  static DWORD WINAPI Run(void* self) {
-    OneShotPeer& peer = *static_cast<OneShotPeer*>(self);
-    SOCKET c = accept(peer.m_listener, nullptr, nullptr);
-    char buffer[64];
-    recv(c, buffer, sizeof buffer, 0);
-    if (!peer.m_reply.empty()) send(c, peer.m_reply.data(), static_cast<int>(peer.m_reply.size()), 0);
-    shutdown(c, SD_SEND);
-    closesocket(c);
-    return 0;
-  }
-  std::string m_reply;
-  SOCKET m_listener;
-  int m_port = 0;
-  HANDLE m_thread;
-};
-
-}  // namespace
-
 TEST(BoardSender, ReplyBoundsAndFailures) {
   {
     OneShotPeer peer(std::string(1500, 'r'));
