@@ -24,3 +24,6 @@ class IBoardStateSource {
 using BoardSleepFn = void (*)(unsigned ms);
 extern BoardSleepFn g_boardSleep;
 void BoardSleep(unsigned ms);
+
+// How long the closing of screens waits for them before it goes on with a warning.
+extern unsigned g_closeScreensWaitMs;

@@ -6,11 +6,9 @@
 #include "teacher/app/appSettings.h"
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/log.h"
+#include "teacher/connect/BoardScreens.h"
 
 namespace {
-
-// How long CloseAllDialogs waits for the screens before it goes on with a warning.
-constexpr DWORD kCloseWaitMs = 10000;
 
 struct KindCommands {
   int first;   // 0: none
@@ -42,6 +40,8 @@ void PostCommands(HWND window, KindCommands commands) {
 
 }  // namespace
 
+unsigned g_closeScreensWaitMs = 10000;
+
 void appTavLumora::CloseAllDialogs() {
   int noted;
   {
@@ -60,7 +60,7 @@ void appTavLumora::CloseAllDialogs() {
       CSingleLock lock(&m_stateLock, TRUE);
       if (m_windowStack.size() < 2) break;
     }
-    if (GetTickCount() - start >= kCloseWaitMs) {
+    if (GetTickCount() - start >= g_closeScreensWaitMs) {
       LogWarn("画面が閉じないまま続けます", "画面遷移", "CloseAllDialogs()");
       break;
     }
@@ -88,7 +88,7 @@ void CloseDialogsForLogout() {
       // The board ends its delivery state before the teacher's values go; bounded so a
       // hung board cannot hold the link.
       DWORD_PTR result = 0;
-      if (window) SendMessageTimeoutA(window, WM_COMMAND, 1041, 0, SMTO_NORMAL, kCloseWaitMs, &result);
+      if (window) SendMessageTimeoutA(window, WM_COMMAND, 1041, 0, SMTO_NORMAL, g_closeScreensWaitMs, &result);
     } else if (window) {
       PostCommands(window, commands);
     }

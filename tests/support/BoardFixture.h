@@ -20,7 +20,7 @@ class RecordingWindow : public CWnd {
     UINT message;
     WPARAM wParam;
   };
-  RecordingWindow(const char* title = "board test main") {
+  explicit RecordingWindow(const char* title = "board test main", const char* className = "BoardTestWindow") {
     WNDCLASSA wc = {};
     if (!GetClassInfoA(GetModuleHandleA(nullptr), "BoardTestWindow", &wc)) {
       wc.lpfnWndProc = ::DefWindowProcA;
@@ -28,7 +28,7 @@ class RecordingWindow : public CWnd {
       wc.lpszClassName = "BoardTestWindow";
       RegisterClassA(&wc);
     }
-    CreateEx(0, "BoardTestWindow", title, WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr, nullptr);
+    CreateEx(0, className, title, WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr, nullptr);
   }
   ~RecordingWindow() override {
     if (m_hWnd) DestroyWindow();
