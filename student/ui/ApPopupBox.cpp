@@ -44,6 +44,17 @@ void dlgApPopupBox::MoveWindowTo(int x, int y, int width, int height) {
   ::SetWindowPos(m_hWnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+bool d2dScenePopupBox::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SETCURSOR || (message >= WM_MOUSEFIRST && message <= 0x020E)) {
+    for (size_t i = m_controls.size(); i-- > 0;) {
+      ComPtr<d2dControlSuper> control = m_controls[i];  // a handler may change the list
+      if (control->OnMessage(window, message, wParam, lParam)) break;
+    }
+    return false;  // the dialog still sees every mouse message
+  }
+  return d2dBackgroundScene::OnMessage(window, message, wParam, lParam);
+}
+
 bool d2dScenePopupBox::OnDefaultAction() {
   ReportToParent(0, 0, nullptr);
   return true;

@@ -42,9 +42,12 @@ protected:
   int m_screenMode;
 };
 
-// A popup scene (background #606060) whose default action reports code 0.
+// A popup scene (background #606060) whose default action reports code 0. Its frame
+// and button band lie under the buttons and, offered the mouse first, would take every
+// button-up over them; so the mouse goes to the controls drawn on top first.
 class d2dScenePopupBox : public d2dBackgroundScene {
 public:
+  bool OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   bool OnDefaultAction() override;
 };
 
