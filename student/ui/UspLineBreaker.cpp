@@ -23,9 +23,12 @@ UspRunWalk WalkRunOntoLine(const std::vector<int>& widths, const std::vector<uns
         walk.splitAt = breakAt;
         return walk;
       }
-      // No break in this run yet: the run starts the next line.
+      // No break in this run yet: the run starts the next line, where this character
+      // is tested again (taking it unseen could make that line too long).
       walk.closeLineFirst = true;
       lineWidth = lineCount = 0;
+      --i;
+      continue;
     }
     if (flags[i] & (UspSoftBreak | UspWhiteSpace)) {
       lineWidth += pendingWidth;

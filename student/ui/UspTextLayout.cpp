@@ -98,11 +98,17 @@ bool UspTextLayout::LayoutParagraph(HDC dc, Paragraph& paragraph, int lineLength
     paragraph.lines.push_back(Line());
     return true;
   }
-  const int maxItems = length < 2 ? 2 : length;
-  std::vector<SCRIPT_ITEM> items(static_cast<size_t>(maxItems) + 1);
+  // One item per character at most, and one more for the end. Some itemizers count
+  // the end against the maximum too: a refused buffer is retried larger (bounded).
+  int maxItems = length < 2 ? 2 : length;
+  std::vector<SCRIPT_ITEM> items;
   int itemCount = 0;
-  if (FAILED(ScriptItemize(paragraph.text.data(), length, maxItems, nullptr, nullptr, items.data(), &itemCount)))
-    return false;
+  HRESULT hr = E_OUTOFMEMORY;
+  for (int attempt = 0; attempt < 3 && hr == E_OUTOFMEMORY; ++attempt, maxItems *= 2) {
+    items.assign(static_cast<size_t>(maxItems) + 1, SCRIPT_ITEM());
+    hr = ScriptItemize(paragraph.text.data(), length, maxItems, nullptr, nullptr, items.data(), &itemCount);
+  }
+  if (FAILED(hr) || itemCount <= 0) return false;
   if (FaceIsVertical(dc)) {
     // Simple scripts are shaped to character codes, so the vertical face's own
     // substitutions (rotated brackets, small kana) apply when the text is drawn.
