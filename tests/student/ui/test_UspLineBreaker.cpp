@@ -2,6 +2,7 @@
 // Windows header: these cases also build and run natively.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
