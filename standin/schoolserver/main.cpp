@@ -1,7 +1,7 @@
 // SchoolServer.exe: the stand-in school server as a console program, for scripts/run.
 //   SchoolServer.exe [PORT [ACCOUNTS [REQUEST_LOG]]] [--list-password TEXT] [--stdin]
 // PORT 0 lets the system choose (default 8880, the teacher program's default address);
-// ACCOUNTS defaults to demo-accounts.txt beside the program; REQUEST_LOG "-" or missing = none.
+// ACCOUNTS "-" or missing = demo-accounts.txt beside the program; REQUEST_LOG "-" or missing = none.
 // Prints "SchoolServer listening on http://127.0.0.1:PORT/" once it listens. Ends on Ctrl-C,
 // Ctrl-Break or the console closing, on SIGTERM of its process, and with --stdin when its
 // standard input reaches its end.
@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
         port = std::strtol(positional[0].c_str(), &end, 10);
         if (*end != '\0' || port < 0 || port > 65535) return Usage();
     }
-    const std::string accounts = positional.size() > 1 ? positional[1] : BesideProgram("demo-accounts.txt");
+    const std::string accounts =
+        positional.size() > 1 && positional[1] != "-" ? positional[1] : BesideProgram("demo-accounts.txt");
     const std::string requestLog = positional.size() > 2 && positional[2] != "-" ? positional[2] : std::string();
 
     standin::SchoolServer server;
