@@ -11,14 +11,11 @@ BOOL dlgApPopupBox::ContinueModal() {
 }
 
 BOOL dlgApPopupBox::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m_hWnd && pMsg->hwnd == m_hWnd) {
-    if (EnterAndEscapeEndTheBox() && pMsg->message == WM_KEYDOWN &&
-        (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) {
-      // What the dialog manager does for a dialog without a default button.
-      SendMessage(WM_COMMAND, pMsg->wParam == VK_RETURN ? IDOK : IDCANCEL, 0);
-      return TRUE;
-    }
-    return FALSE;  // to the window, the controller and the scene
+  if (EnterAndEscapeEndTheBox() && m_hWnd && pMsg->hwnd == m_hWnd && pMsg->message == WM_KEYDOWN &&
+      (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) {
+    // What the dialog manager does for a dialog without a default button.
+    SendMessage(WM_COMMAND, pMsg->wParam == VK_RETURN ? IDOK : IDCANCEL, 0);
+    return TRUE;
   }
   return dlgSceneHost::PreTranslateMessage(pMsg);
 }

@@ -4,14 +4,13 @@
 // scene base whose default action reports code 0, and the placement arithmetic as
 // plain functions of the monitor rectangle and work area.
 //
-// Keys: the boxes have no child controls of their own (the comment box's edit field
-// apart), so the dialog window itself has the keyboard focus and the dialog manager
-// would turn ENTER into IDOK and ESC into IDCANCEL before the scene saw them. A box's
-// PreTranslateMessage therefore hands key messages aimed at the dialog window straight
-// to the window (and so to the controller and its scene): ENTER reaches the focused
-// control or the scene's default action, ESC reaches nothing that ends the box. Keys
-// aimed at a child window (the edit field) still go through the dialog manager. The
-// bookmark box keeps the dialog manager's meaning of ENTER and ESC (OK and cancel).
+// Keys: a box without child controls holds the focus itself, and the host's key rule
+// (dlgSceneHost) dispatches the key messages addressed to it to the scene instead of the
+// dialog manager: ENTER reaches the focused control or, when that does not take it, the
+// scene's default action (1 in the yes/no box, "登録" in the comment and edit boxes,
+// nothing in the selection box); ESC reaches nothing that ends a box. Keys aimed at a
+// child window (the edit field) still go through the dialog manager. The bookmark box
+// keeps the dialog manager's meaning of ENTER and ESC: OK and cancel.
 #include <windows.h>
 
 #include <string>
