@@ -156,6 +156,14 @@ bool UspTextLayout::ShapeRun(HDC dc, const Paragraph& paragraph, int first, int 
     hr = ScriptShape(dc, &m_cache, paragraph.text.data() + first, count, size, &run->analysis, run->glyphs.data(),
                      run->clusters.data(), run->visualAttributes.data(), &run->glyphCount);
   }
+  if (hr == USP_E_SCRIPT_NOT_IN_FONT) {
+    // A character the font lacks: shaped as undefined script, it shows the font's
+    // missing-character glyph instead of hiding the rest of the text.
+    run->analysis.eScript = SCRIPT_UNDEFINED;
+    const int size = static_cast<int>(run->glyphs.size());
+    hr = ScriptShape(dc, &m_cache, paragraph.text.data() + first, count, size, &run->analysis, run->glyphs.data(),
+                     run->clusters.data(), run->visualAttributes.data(), &run->glyphCount);
+  }
   if (FAILED(hr) || run->glyphCount < 0) return false;
   run->advances.assign(static_cast<size_t>(run->glyphCount), 0);
   run->offsets.assign(static_cast<size_t>(run->glyphCount), GOFFSET());

@@ -164,6 +164,17 @@ TEST(UspTextLayout, LongWordsBreakInsideAndWhiteSpaceBeginsTheNextLine) {
   }
 }
 
+TEST(UspTextLayout, ScriptsTheFontLacksStillTakeTheirPlace) {
+  MemoryDc dc(400, 200, kGothic, 24);
+  // Arabic and Devanagari in a Japanese face, with Japanese after them.
+  const std::wstring text = L"あいう \x0645\x0631\x062D\x0628\x0627 \x0928\x092E\x0938\x094D\x0924\x0947 えお\nかき";
+  UspTextLayout layout;
+  ASSERT_TRUE(layout.Layout(dc.Get(), text, 300));
+  int count = 0;
+  for (const auto& paragraph : layout.GetParagraphs()) count += paragraph.count;
+  EXPECT_EQ(static_cast<int>(text.size()), count);
+}
+
 TEST(UspTextLayout, AFixedLineHeightCentresTheGlyphRow) {
   MemoryDc dc(200, 200, kGothic, 48);
   UspTextLayout layout;
