@@ -307,6 +307,8 @@ TEST(UspTextLayout, ScreenshotOfVerticalTextWithAMarkedRange) {
   SetGraphicsMode(dc.Get(), GM_ADVANCED);
   XFORM turn = {0, 1, -1, 0, static_cast<FLOAT>(width - 20), 20};
   ASSERT_TRUE(SetWorldTransform(dc.Get(), &turn));
+  // The range's rectangles are line bands; where the vertical face puts its glyphs
+  // across the band is the face's (under Wine they sit towards the band's right).
   std::vector<RECT> rects;
   ASSERT_TRUE(layout.GetRangeRects(7, 14, &rects));  // "ある山のふもとに、おじいさん"
   EXPECT_GE(rects.size(), 2u);
