@@ -223,7 +223,12 @@ std::string StartPptViewer(appTavLumora& app, const std::string& extension, cons
   BoardSleep(1000);
   SetForegroundWindow(frame);
   SendKey(VK_F5);
-  return FindWindowA("screenClass", nullptr) ? "ok" : "bad";
+  // The viewer opens its show window after it handled the key: a few looks, not one.
+  for (int look = 0; look < 5; ++look) {
+    if (FindWindowA("screenClass", nullptr)) return "ok";
+    BoardSleep(1000);
+  }
+  return "bad";
 }
 
 std::string StartSlideShow(appTavLumora& app, const std::string& extension, const std::string& request) {

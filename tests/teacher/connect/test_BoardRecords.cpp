@@ -130,6 +130,11 @@ TEST_F(BoardRecords, CloseModeClosesScreensOrOnlyTheCountdown) {
     CSingleLock lock(&theApp.m_stateLock, TRUE);
     EXPECT_EQ(0, theApp.m_pendingWindowKind);
   }
+  // A picture's name (no record) closes the screens and minimises the bar.
+  main.m_got.clear();
+  EXPECT_EQ(0, theApp.ApplyScreenState(1, "350 7_20240101_101010.png"));
+  PumpFor(50);
+  EXPECT_TRUE(main.Got(WM_COMMAND, 1001));
   // A full-screen countdown on top is only cancelled.
   RecordingWindow countdown;
   main.m_got.clear();
