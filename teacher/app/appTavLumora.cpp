@@ -223,6 +223,11 @@ void appTavLumora::SetProfileFile(const CString& path) {
 
 int appTavLumora::ShowBox(const CString& text, unsigned type) {
   if (g_appBoxHook) return g_appBoxHook(text, type);
+  // On the board server thread a plain notice never holds the link: it closes itself.
+  if ((type & MB_TYPEMASK) == MB_OK && m_boardServerThread && GetCurrentThreadId() == m_boardServerThread->m_nThreadID) {
+    ShowBoardThreadBox(text);
+    return IDOK;
+  }
   HWND owner = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
   return MessageBoxA(owner, text, "TavLumora", type | MB_SETFOREGROUND);
 }

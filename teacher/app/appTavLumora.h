@@ -256,3 +256,6 @@ void CloseDialogsForLogout();
 // Enumeration callback: asks a visible, titled window whose title holds the file name
 // (without folder and extension) of the path (a const char* in param) to close.
 BOOL CALLBACK CloseWindowsByTitleProc(HWND window, LPARAM path);
+// A notice on the board server thread: the program's box, pressed by itself after 30 s
+// and logged, so the link never waits for a person.
+void ShowBoardThreadBox(const char* text);
