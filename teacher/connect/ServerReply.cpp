@@ -1,7 +1,9 @@
 #include "teacher/connect/ServerReply.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <stdexcept>
 
 #include <picojson.h>
 
@@ -15,7 +17,13 @@ std::string PieceText(const std::string& piece) {
 
 bool ParseObject(const std::string& text, picojson::value& root) {
   std::string error;
-  picojson::parse(root, text.begin(), text.end(), &error);
+  try {
+    picojson::parse(root, text.begin(), text.end(), &error);
+  } catch (const std::exception&) {
+    // picojson throws for a number out of range ("1e999"): a reply like any bad one.
+    root = picojson::value();
+    return false;
+  }
   return error.empty() && root.is<picojson::object>();
 }
 
@@ -41,6 +49,14 @@ bool TextUpToComma(const std::string& piece, size_t offset, std::string& out) {
   if (end == std::string::npos) return false;
   out = piece.substr(offset, end - offset);
   return true;
+}
+
+// low + 1000 x high, kept within an int however large the server's numbers are.
+int Pack(long low, long high) {
+  long long packed = static_cast<long long>(low) + 1000LL * std::max(-10000000L, std::min(high, 10000000L));
+  if (packed > INT_MAX) return INT_MAX;
+  if (packed < INT_MIN) return INT_MIN;
+  return static_cast<int>(packed);
 }
 
 long NumberAt(const std::string& piece, size_t offset) {
@@ -101,14 +117,14 @@ void ReadPracticeSummary(const std::vector<std::string>& pieces, ReplyOutcome& o
       const std::string entry = piece.substr(pos, close - pos + 1);
       size_t summary = entry.find("\"summary\":\"");
       if (summary != std::string::npos) {
-        long value = NumberAt(entry, summary + 11);
-        if (value > 0 && total <= LONG_MAX - value) total += value;
+        long value = std::max(0L, std::min(NumberAt(entry, summary + 11), 10000000L));
+        if (total <= LONG_MAX - value) total += value;
         if (entry.find("\"rescode\":\"0\"") != std::string::npos) correct = value;
       }
       pos = close + 2;
     }
   }
-  out.result = ToInt(total + (correct > 0 && correct < 2000000 ? 1000 * correct : 0));
+  out.result = Pack(total, correct);
 }
 
 void ReadHomeworkStart(const std::vector<std::string>& pieces, ServerState& state, ReplyOutcome& out) {
@@ -144,9 +160,7 @@ void ReadHomeworkProgress(const std::vector<std::string>& pieces, ReplyOutcome& 
       if (total != std::string::npos) distributed = NumberAt(piece, total + 10);
     }
   }
-  long packed = loggedIn;
-  if (distributed > 0 && distributed < 2000000) packed += 1000 * distributed;
-  out.result = ToInt(packed);
+  out.result = Pack(loggedIn, distributed);
 }
 
 void ReadSocialReadingState(const std::vector<std::string>& pieces, ServerState& state, ReplyOutcome& out) {
@@ -163,7 +177,7 @@ void ReadSocialReadingState(const std::vector<std::string>& pieces, ServerState&
     }
     long loginNum = LeadingNumber(MemberText(map, "loginnum"));
     long listSize = LeadingNumber(MemberText(map, "listsize"));
-    out.result = ToInt(loginNum + (listSize > 0 && listSize < 2000000 ? 1000 * listSize : 0));
+    out.result = Pack(std::max(-10000000L, std::min(loginNum, 10000000L)), listSize);
     out.hasText = true;
     out.text = CutUtf8(MemberText(map, "idlist"), 1023);
   }

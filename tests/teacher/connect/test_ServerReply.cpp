@@ -38,7 +38,8 @@ TEST(ServerReply, SessionReplySetsSessionUserAndGroup) {
 
 TEST(ServerReply, SessionReplyWithoutUsableIdLeavesNoSession) {
   for (const char* reply : {R"({"userId":"12"})", R"({"sessionId":null})", R"({"sessionId":""})",
-                            R"({"sessionId":[1]})", "garbage", ""}) {
+                            R"({"sessionId":[1]})", "garbage", "",
+                            R"({"sessionId":"A1","userId":1e999})"}) {
     SCOPED_TRACE(reply);
     ServerState s;
     s.sessionId = "old";
@@ -123,6 +124,8 @@ TEST(ServerReply, PackedCountsOfSummaryProgressAndTextState) {
   EXPECT_EQ(4007, Read(22, R"({"loginNum":"7","homeworkDistributionNum":"4"})", s));
   EXPECT_EQ(2006, Read(22, R"({"loginNum":"6","tHwDnum":"2"})", s));
   EXPECT_EQ(6, Read(22, R"({"loginNum":"6"})", s));
+  // Numbers beyond any count stay within the result instead of overflowing.
+  EXPECT_EQ(INT_MAX, Read(12, R"({"sum":[{"summary":"99999999999999999999","rescode":"0"}]})", s));
 
   ReplyOutcome out;
   s.activity = 0;
