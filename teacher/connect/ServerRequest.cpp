@@ -89,7 +89,10 @@ Exchange PostForm(int code, const std::string& url, const std::string& wire, con
     file = connection->OpenRequest("POST", object, nullptr, 1, nullptr, nullptr, INTERNET_FLAG_NO_COOKIES);
     file->SendRequest(CString("Content-type: application/x-www-form-urlencoded"),
                       const_cast<char*>(wire.data()), static_cast<DWORD>(wire.size()));
-    file->QueryInfoStatusCode(exchange.status);
+    // A connection closed before a status line came is a protocol failure, not a status
+    // (Wine's WinINet reports such a reply as sent, with status 0).
+    if (!file->QueryInfoStatusCode(exchange.status) || exchange.status == 0)
+      CInternetException::Throw(ERROR_HTTP_INVALID_SERVER_RESPONSE);
     if (code != 0 && code != 32)
       LogTrace("CRVLE", FormatStdString("%d:%s", code, trace.c_str()), FormatStdString("%lu", exchange.status));
     if (exchange.status >= 200 && exchange.status <= 299) {
