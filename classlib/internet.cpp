@@ -51,11 +51,6 @@ BOOL CInternetSession::SetOption(DWORD option, DWORD value) {
   return InternetSetOption(m_hSession, option, &value, sizeof value);
 }
 
-BOOL CInternetSession::QueryOption(DWORD option, DWORD& value) const {
-  DWORD size = sizeof value;
-  return InternetQueryOption(m_hSession, option, &value, &size);
-}
-
 CHttpConnection* CInternetSession::GetHttpConnection(LPCTSTR server, INTERNET_PORT port, LPCTSTR userName,
                                                      LPCTSTR password) {
   HINTERNET connection =

@@ -34,7 +34,6 @@ class CInternetSession {
   CInternetSession& operator=(const CInternetSession&) = delete;
 
   BOOL SetOption(DWORD option, DWORD value);
-  BOOL QueryOption(DWORD option, DWORD& value) const;
   // A connection owned by the caller (delete it after Close).
   CHttpConnection* GetHttpConnection(LPCTSTR server, INTERNET_PORT port = INTERNET_INVALID_PORT_NUMBER,
                                      LPCTSTR userName = nullptr, LPCTSTR password = nullptr);
