@@ -14,6 +14,7 @@
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/ini.h"
 #include "teacher/app/log.h"
+#include "teacher/connect/CaptureReply.h"
 #include "teacher/connect/ServerForm.h"
 #include "teacher/connect/ServerReply.h"
 
@@ -123,18 +124,6 @@ void ShowFailure(appTavLumora& app, const Exchange& exchange, const std::string&
     text.Format("サーバへの接続に失敗しました。\nＵＲＬを確認してください。\nURL:%s\n\n詳細：%s", shown.c_str(),
                 exchange.error.GetString());
   app.ShowBox(text, MB_OK);
-}
-
-bool IsPlainRelativeName(const std::string& name) {
-  if (name.empty() || name[0] == '\\' || name[0] == '/' || name.find(':') != std::string::npos) return false;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find_first_of("\\/", start);
-    if (end == std::string::npos) end = name.size();
-    if (name.compare(start, end - start, "..") == 0) return false;
-    start = end + 1;
-  }
-  return true;
 }
 
 }  // namespace
@@ -355,7 +344,7 @@ void appTavLumora::EndedDistributionFile(int folderKind, const CString& fileName
   if (fileName.IsEmpty()) return;
   std::string name = fileName.GetString();
   // The name joins a folder of the share; it must stay inside it.
-  if (!IsPlainRelativeName(name)) {
+  if (!IsRelativeName(name)) {
     LogWarn("配信ファイル名が不正なため削除しません", kSource, "EndedDistributionFile()");
     return;
   }

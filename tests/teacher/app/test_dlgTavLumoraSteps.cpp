@@ -141,6 +141,19 @@ TEST_F(StepsTest, NoticeAfterTheEndShowsOkLateAndEscStopsTheCommand) {
   theApp.WriteProfileString("Config", "AutoOkBtn", nullptr);
 }
 
+TEST_F(StepsTest, NoticePressesItsOwnOkAfterTheSetSeconds) {
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_activity = 29;
+  }
+  theApp.WriteProfileString("Config", "AutoOkBtn", "1");
+  BoxDriver driver;
+  driver.At(300, [&](CWnd* box) { BoxDriver::Click(box, IDOK); });  // only the question is answered
+  // Nobody answers the notice: its OK shows after a second and presses itself.
+  EXPECT_TRUE(bar->ConfirmEndActivity("%s?", "%sました。\n\nしばらくすると[OK]ボタンが表示されます。"));
+  theApp.WriteProfileString("Config", "AutoOkBtn", nullptr);
+}
+
 TEST_F(StepsTest, CaptureSourceWithoutBlackboardIsThisScreen) {
   EXPECT_EQ(0, bar->AskCaptureSource());
   {
