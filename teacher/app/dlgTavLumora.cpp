@@ -438,8 +438,10 @@ dlgTavLumora::LoginOutcome dlgTavLumora::LoginFirst(LoginCommand command) {
   if (LoginSucceeded(check)) {
     SetDlgItemText(IDOK, "送信");
     GetDlgItem(IDC_BAR_RECONNECT)->ShowWindow(SW_SHOW);
-    if (command != LoginForQuiz && command != LoginForSheet) theApp.ConnectBoard(CurrentUserId());
-    if (command != LoginForQuiz && command != LoginForSheet) UpdateButtons();
+    if (command == LoginForArea || command == LoginForScreen) {
+      theApp.ConnectBoard(CurrentUserId());
+      UpdateButtons();
+    }
     if (command == LoginForArea || command == LoginForQuiz) {
       ShowWindow(SW_SHOW);
       return LoginRunAgain;
