@@ -402,3 +402,40 @@ TEST_F(ServerRequestTest, SessionCheckWithGivenLoginLeavesTheTeacherAlone) {
   EXPECT_STREQ("t01", Member(&appTavLumora::m_loginId).GetString());
   EXPECT_EQ(255, theApp.m_userId);
 }
+
+TEST_F(ServerRequestTest, StartRepliesGiveTheIdsAtTheOffsetsTheReadersUse) {
+  ASSERT_TRUE(fixture.LogIn());
+  char choices[] = "4";
+  EXPECT_EQ(1, theApp.ServerRequest(11, choices));
+  CString practice = Member(&appTavLumora::m_practiceId);
+  EXPECT_GT(atoi(practice), 0) << practice.GetString();
+  EXPECT_EQ(atoi(practice), theApp.m_activityNumber);
+  EXPECT_GE(theApp.ServerRequest(12), 0);
+  EXPECT_EQ(1, theApp.ServerRequest(19));
+  EXPECT_TRUE(Member(&appTavLumora::m_practiceId).IsEmpty());
+
+  char sheet[] = "w.png";
+  theApp.m_distributionRoot = "C:\\nonexistent-folder";  // the marker is not written; nothing shows
+  EXPECT_EQ(1, theApp.ServerRequest(21, sheet));
+  CString homework = Member(&appTavLumora::m_homeworkId);
+  EXPECT_GT(atoi(homework), 0) << homework.GetString();
+  EXPECT_EQ(29, Activity());
+  EXPECT_GE(theApp.ServerRequest(22), 0);
+  EXPECT_EQ(1, theApp.ServerRequest(29));
+  EXPECT_TRUE(Member(&appTavLumora::m_homeworkId).IsEmpty());
+
+  char text[] = "1&distributionTextPath=t.txt";
+  EXPECT_EQ(0, theApp.ServerRequest(31, text));  // the text requests report 0 by their contract
+  CString reading = Member(&appTavLumora::m_socialReadingId);
+  EXPECT_GT(atoi(reading), 0) << reading.GetString();
+  char state[1024] = {};
+  int packed = theApp.ServerRequest(32, state);
+  EXPECT_GE(packed, 0);
+  EXPECT_EQ(35, Activity());
+  EXPECT_EQ(1, theApp.ServerRequest(35));
+  EXPECT_EQ(39, Activity());
+  EXPECT_EQ(1, theApp.ServerRequest(39));
+  EXPECT_EQ(0, Activity());
+  EXPECT_TRUE(Member(&appTavLumora::m_socialReadingId).IsEmpty());
+  EXPECT_TRUE(SchoolServerFixture::Boxes().empty());
+}
