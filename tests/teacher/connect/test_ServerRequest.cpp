@@ -439,3 +439,19 @@ TEST_F(ServerRequestTest, StartRepliesGiveTheIdsAtTheOffsetsTheReadersUse) {
   EXPECT_TRUE(Member(&appTavLumora::m_socialReadingId).IsEmpty());
   EXPECT_TRUE(SchoolServerFixture::Boxes().empty());
 }
+
+TEST_F(ServerRequestTest, QuestionnaireErrorIsShownAndLogsTheTeacherOut) {
+  ASSERT_TRUE(fixture.LogIn());
+  standin::Fault error;
+  error.kind = standin::Fault::Kind::Body;
+  // {"result":"NG","errMsg":"開始できません"} in UTF-8, as the server sends it.
+  error.body = "{\"result\":\"NG\",\"errMsg\":\"\xE9\x96\x8B\xE5\xA7\x8B\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93\"}";
+  server.SetFault(Route(kPractice), error);
+  char choices[] = "4";
+  EXPECT_EQ(0, theApp.ServerRequest(11, choices));
+  ASSERT_EQ(1u, SchoolServerFixture::Boxes().size());
+  EXPECT_EQ("\"errMsg\":\"開始できません\"}", SchoolServerFixture::Boxes()[0]);
+  EXPECT_TRUE(Member(&appTavLumora::m_sessionId).IsEmpty());
+  EXPECT_TRUE(Member(&appTavLumora::m_loginId).IsEmpty());
+  EXPECT_TRUE(Member(&appTavLumora::m_password).IsEmpty());
+}
