@@ -154,6 +154,27 @@ TEST_F(StepsTest, NoticePressesItsOwnOkAfterTheSetSeconds) {
   theApp.WriteProfileString("Config", "AutoOkBtn", nullptr);
 }
 
+TEST_F(StepsTest, RunningQuestionnaireIsClosedOnlyAfterAsking) {
+  EXPECT_TRUE(bar->CloseQuestionnaire("アナライザーを終了して\n\n今の画面を配信しますか?", false));  // none runs
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_practiceId = "55";
+    theApp.m_analyzerView = 204;
+  }
+  BoxDriver driver;
+  driver.At(300, [](CWnd* box) { BoxDriver::Click(box, IDCANCEL); });
+  EXPECT_FALSE(bar->CloseQuestionnaire("アナライザーを終了して\n\n白紙を配信しますか?", true));
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    EXPECT_EQ(204, theApp.m_analyzerView);
+  }
+  driver.At(300, [](CWnd* box) { BoxDriver::Click(box, IDOK); });
+  EXPECT_TRUE(bar->CloseQuestionnaire("アナライザーを終了して\n\n白紙を配信しますか?", true));
+  CSingleLock lock(&theApp.m_stateLock, TRUE);
+  EXPECT_EQ(0, theApp.m_analyzerView);
+  theApp.m_practiceId.Empty();
+}
+
 TEST_F(StepsTest, CaptureSourceWithoutBlackboardIsThisScreen) {
   EXPECT_EQ(0, bar->AskCaptureSource());
   {
