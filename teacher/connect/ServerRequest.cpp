@@ -218,8 +218,8 @@ int appTavLumora::PostServerRequest(int code, char* argument, TeacherList* teach
   AppendTimeStamp(call.body, static_cast<int64_t>(time(nullptr)));
   const std::string wire = WireText(call.body, ToUtf8);
   if (call.url.size() > kServerUrlLimit || wire.size() > kServerBodyLimit) {
-    LogWarn(FormatStdString("request %d not sent: address %zu or body %zu bytes too long", code, call.url.size(),
-                            wire.size()),
+    LogWarn(FormatStdString("request %d not sent: address %lu or body %lu bytes too long", code,
+                            static_cast<unsigned long>(call.url.size()), static_cast<unsigned long>(wire.size())),
             kSource, "PostServerRequest()");
     return 0;
   }
