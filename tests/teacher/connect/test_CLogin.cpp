@@ -166,6 +166,8 @@ TEST_F(LoginTest, ListThatCannotBeFetchedCancelsTheDialog) {
 TEST_F(LoginTest, OpenedNearTheCornerItLiesInsideTheWorkArea) {
   RECT work = GetWorkArea();
   ASSERT_GT(work.right - work.left, 200);
+  POINT before;
+  GetCursorPos(&before);
   SetCursorPos(work.right - 3, work.bottom - 3);
   BoxDriver driver;
   CRect placed;
@@ -175,6 +177,7 @@ TEST_F(LoginTest, OpenedNearTheCornerItLiesInsideTheWorkArea) {
   });
   CLogin login;
   login.DoModal();
+  SetCursorPos(before.x, before.y);  // other tests on the display place their windows by it
   EXPECT_EQ(work.right, placed.right);  // moved back onto the work area's edges
   EXPECT_EQ(work.bottom, placed.bottom);
   EXPECT_GT(placed.Width(), 100);
