@@ -148,9 +148,7 @@ bool NoteData::DrawPage(HDC target, int x, int y, int width, int height, int pag
   s.pageHeight = m_pageSize.height;
   s.lineLength = s.pageWidth - 4;
   s.lineLimit = s.pageHeight;
-  HDC screen = GetDC(nullptr);
-  s.measureDC = CreateCompatibleDC(screen);
-  ReleaseDC(nullptr, screen);
+  s.measureDC = CreateCompatibleDC(nullptr);  // compatible with the screen
   if (s.measureDC == nullptr) return false;
   int saved = SaveDC(target);
   IntersectClipRect(target, x, y, x + width, y + height);
@@ -427,9 +425,7 @@ bool NoteData::DrawFileIcon(PageDrawState& s, ByteRange data, const char* type) 
       bw = bm.bmWidth;
       bh = bm.bmHeight;
     }
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
+    HDC mem = CreateCompatibleDC(nullptr);  // compatible with the screen
     HGDIOBJ old = SelectObject(mem, icon);
     bool done = false;
     if (s.dibTarget) {
