@@ -290,6 +290,17 @@ void NoteData::WhitenIfUniform(HDC surface, int width, int height) {
 
 void NoteData::TilePicture(HDC surface, const Image& picture, int tileWidth, int tileHeight, int w,
                            int h) {
+  // An opaque picture on the back buffer (one pixel a unit) tiles by copying what is
+  // already drawn, doubling the run each time: the same pixels for far fewer draws.
+  bool opaque = picture.m_mask.m_size == 0 && !picture.m_hasAlpha && picture.m_picture == nullptr;
+  if (opaque && surface == m_backDC.dc) {
+    picture.Draw(surface, 0, 0, tileWidth, tileHeight);
+    for (int done = tileWidth; done < w; done *= 2)
+      BitBlt(surface, done, 0, std::min(done, w - done), tileHeight, surface, 0, 0, SRCCOPY);
+    for (int done = tileHeight; done < h; done *= 2)
+      BitBlt(surface, 0, done, w, std::min(done, h - done), surface, 0, 0, SRCCOPY);
+    return;
+  }
   for (int top = 0; top < h; top += tileHeight)
     for (int left = 0; left < w; left += tileWidth)
       picture.Draw(surface, left, top, tileWidth, tileHeight);
