@@ -542,7 +542,14 @@ bool NoteData::DrawEmbedded(PageDrawState& s, ByteRange data, int64_t key, bool 
   Image frame;
   bool hasFrame = false;
   std::string known;
-  if (FindTempFile(key, &known)) hasFrame = frame.LoadFile(known.c_str());
+  if (FindTempFile(key, &known)) {
+    hasFrame = frame.LoadFile(known.c_str());
+    // A frame file that no longer loads is forgotten, so that a new one can take its key.
+    if (!hasFrame) {
+      DeleteNoteTempFile(known);
+      m_tempFiles.erase(key);
+    }
+  }
   if (!hasFrame) {
     HCURSOR oldCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     std::string folder = GetTempFolder();
@@ -550,8 +557,13 @@ bool NoteData::DrawEmbedded(PageDrawState& s, ByteRange data, int64_t key, bool 
     MemBuffer grabbed;
     bool ok = !movie.empty() && g_frameGrabber != nullptr && g_frameGrabber(movie.c_str(), &grabbed);
     if (!movie.empty()) DeleteNoteTempFile(movie);
-    if (ok && grabbed.m_size >= sizeof(BITMAPINFOHEADER) &&
-        frame.m_dib.Resize(grabbed.m_size)) {
+    // Only a frame whose header, colour table and rows lie inside what was grabbed.
+    ok = ok && grabbed.m_size >= sizeof(BITMAPINFOHEADER);
+    if (ok) {
+      uint32_t needed = GetDibImageSize(reinterpret_cast<const BITMAPINFOHEADER*>(grabbed.m_data));
+      ok = needed != 0 && needed <= grabbed.m_size;
+    }
+    if (ok && frame.m_dib.Resize(grabbed.m_size)) {
       memcpy(frame.m_dib.m_data, grabbed.m_data, grabbed.m_size);
       hasFrame = frame.HasPicture();
       char png[MAX_PATH] = {};

@@ -19,6 +19,7 @@ const COLORREF kBack = RGB(255, 255, 255);
 // A grabber that counts its calls and gives a 20 x 10 frame of one colour.
 int g_grabs = 0;
 bool g_grabWorks = true;
+bool g_grabShort = false;  // a header that claims more than the buffer holds
 bool FakeGrab(const char* path, MemBuffer* frame) {
   ++g_grabs;
   EXPECT_EQ(GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES, true) << "the mv copy exists while grabbing";
@@ -27,6 +28,15 @@ bool FakeGrab(const char* path, MemBuffer* frame) {
   if (!frame->Resize(40 + w * h * 4)) return false;
   BITMAPINFOHEADER header = {};
   header.biSize = 40;
+  if (g_grabShort) {
+    header.biWidth = w;
+    header.biHeight = h;
+    header.biPlanes = 1;
+    header.biBitCount = 8;  // 256 colours the buffer does not hold
+    memcpy(frame->m_data, &header, 40);
+    frame->m_size = 40 + w * h;
+    return true;
+  }
   header.biWidth = w;
   header.biHeight = h;
   header.biPlanes = 1;
@@ -45,6 +55,7 @@ class NoteObjects : public ::testing::Test {
     g_frameGrabber = &FakeGrab;
     g_grabs = 0;
     g_grabWorks = true;
+    g_grabShort = false;
   }
   void TearDown() override { g_frameGrabber = saved; }
   std::unique_ptr<NoteData> OpenNote(const std::string& bytes) {
@@ -171,6 +182,15 @@ TEST_F(NoteObjects, MovieFrameIsGrabbedOnceKeptAsEmAndGoneAfterClose) {
     FindClose(find);
   }
   EXPECT_EQ(files, 1);
+  // A frame file removed behind the document's back is grabbed and kept again.
+  ASSERT_TRUE(DeleteFileA(em.c_str()));
+  DibSurface again(618, 395, kBack);
+  ASSERT_TRUE(note->DrawPage(again.dc(), 0, 0, 618, 395, 1, false, false, 0, nullptr));
+  EXPECT_EQ(again.At(5, 5), RGB(0, 255, 0));
+  EXPECT_EQ(g_grabs, 2);
+  ASSERT_EQ(note->m_tempFiles.size(), 1u);
+  em = note->m_tempFiles.begin()->second;
+  EXPECT_NE(GetFileAttributesA(em.c_str()), INVALID_FILE_ATTRIBUTES);
   note.reset();
   EXPECT_EQ(GetFileAttributesA(em.c_str()), INVALID_FILE_ATTRIBUTES);
 }
@@ -184,6 +204,15 @@ TEST_F(NoteObjects, FailedGrabShowsABlackPlayerOnlyWithAGivenSize) {
   EXPECT_EQ(surface.CountOther(1, 1, 99, 80 - 23, RGB(0, 0, 0)), 0);
   EXPECT_EQ(surface.CountOther(100, 0, 618, 395, kBack), 0);
   EXPECT_TRUE(sized->m_tempFiles.empty());
+
+  // A grabbed frame whose header claims more than was grabbed is no frame.
+  g_grabWorks = true;
+  g_grabShort = true;
+  auto shortFrame = OpenNote(NoteBuilder().Header(1).Page(1).EmbedHeader(100, 80, 0).Object("AVI", "m").End().Bytes());
+  DibSurface cut(618, 395, kBack);
+  ASSERT_TRUE(shortFrame->DrawPage(cut.dc(), 0, 0, 618, 395, 1, false, false, 0, nullptr));
+  EXPECT_EQ(cut.CountOther(1, 1, 99, 80 - 23, RGB(0, 0, 0)), 0);
+  EXPECT_TRUE(shortFrame->m_tempFiles.empty());
 
   auto unsized = OpenNote(NoteBuilder().Header(1).Page(1).EmbedHeader().Object("AVI", "not a movie").End().Bytes());
   DibSurface none(618, 395, kBack);
