@@ -126,7 +126,8 @@ void BM_WorkerCycle_Library(benchmark::State& state) {
 BENCHMARK(BM_WorkerCycle_Library)->Unit(benchmark::kMillisecond);
 
 // The same page by hand: the file read, pictures decoded and drawn by the picture
-// library, the text drawn glyph by glyph with TextOutA in fonts of the same sizes.
+// library, the text drawn glyph by glyph with TextOutA in fonts of the same sizes, the
+// icon copied from its bitmap.
 void DrawByHand(Fixture& f, Section& s) {
   s.Clear();
   HANDLE file = CreateFileA(f.note.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -168,6 +169,15 @@ void DrawByHand(Fixture& f, Section& s) {
   first.Draw(s.dc, 0, y, 240, 160);
   second.Load(f.second.data(), f.second.size(), false, 1);
   second.Draw(s.dc, 0, y + 160, 180, 120);
+  // The sound object's icon, from the library's resources as a document loads it.
+  HBITMAP icon = static_cast<HBITMAP>(LoadImageA(GetModuleHandleA("librvd.dll"), MAKEINTRESOURCEA(101),
+                                                 IMAGE_BITMAP, 28, 28, LR_DEFAULTCOLOR));
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldIcon = SelectObject(mem, icon);
+  StretchBlt(s.dc, 180, y + 160, 28, 28, mem, 0, 0, 28, 28, SRCCOPY);
+  SelectObject(mem, oldIcon);
+  DeleteDC(mem);
+  DeleteObject(icon);
   RestoreDC(s.dc, saved);
 }
 
