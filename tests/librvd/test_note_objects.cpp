@@ -221,3 +221,37 @@ TEST_F(NoteObjects, FailedGrabShowsABlackPlayerOnlyWithAGivenSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NoteObjects, AlphaPictureLandsInItsBoxOnAScaledPage) {
+  picture_fixtures::PngSpec spec;
+  spec.width = 20;
+  spec.height = 10;
+  spec.colourType = 6;
+  spec.samples = [](int x, int) { return std::vector<uint32_t>{0, 0, 255, x < 10 ? 255u : 0u}; };
+  std::string rgba = picture_fixtures::MakePng(spec);
+  auto note = OpenNote(NoteBuilder().Header(1).Page(1).Text("ab").BitmapObject(rgba).End().Bytes());
+  // The page at twice its size, moved right and down by (10, 6).
+  DibSurface surface(1300, 800, kBack);
+  ASSERT_TRUE(note->DrawPage(surface.dc(), 10, 6, 1236, 790, 1, false, false, 0, nullptr));
+  surface.Save("alpha_scaled");
+  int x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+  for (int y = 0; y < 800; ++y)
+    for (int x = 0; x < 1300; ++x)
+      if (surface.Pixel(x, y) == RGB(0, 0, 255)) {
+        if (x0 < 0 || x < x0) x0 = x;
+        if (y0 < 0 || y < y0) y0 = y;
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+      }
+  // Opaque left half: 10 x 10 page units = 20 x 20 pixels, after the text "ab".
+  ASSERT_GE(x0, 0);
+  EXPECT_EQ(y0, 6);
+  // Smoothing may take the outermost pixel row off the pure colour.
+  EXPECT_NEAR(y1 - y0 + 1, 20, 1);
+  EXPECT_NEAR(x1 - x0 + 1, 20, 1);
+  EXPECT_GT(x0, 10);
+}
+
+}  // namespace
