@@ -137,6 +137,28 @@ TEST_F(LibraryExports, DrawsWithItsOwnIconsAndNothingLeftAfterClose) {
   dll.close(note);
 }
 
+TEST_F(LibraryExports, SamplePageForALook) {
+  using note_fixtures::Esc;
+  using note_fixtures::EscColour;
+  std::string tile = TwoColourPng(16, 16, RGB(240, 248, 255), RGB(230, 240, 250));
+  std::string text = Esc('1') + "今日のまとめ" + "\r\n" + "本文の行です。" + EscColour(255, 0, 0) + "赤い字" +
+                     note_fixtures::Fs('C') + " see http://example.test/a next" + "\r\n";
+  NoteData* note = dll.open(Note(NoteBuilder().Header(1).Page(1).BackgroundRgb(0xFFFFFF, 0x202020, 0x0000C0, tile)
+                                     .Text(text).ImageHeader(120, 80).Object("PNG", SolidPng(60, 40, RGB(250, 180, 60)))
+                                     .Sound(note_fixtures::RiffData("WAVE")).Object("doc", "d")
+                                     .EmbedHeader(160, 120, 4).Object("AVI", "no movie").End().Bytes()).c_str());
+  ASSERT_NE(note, nullptr);
+  folder.Write("view.ini", "[viewer]\r\nautourljump=on\r\n");
+  EXPECT_EQ(dll.profile(note, (folder / "view.ini").c_str()), 1);
+  DibSurface surface(933, 546, RGB(255, 255, 255));
+  EXPECT_EQ(dll.draw(note, surface.dc(), 0, 0, 933, 546, 1, 1, 0, 0), 1);
+  surface.Save("sample_page");
+  DibSurface thumb(160, 120, RGB(200, 200, 200));
+  EXPECT_EQ(dll.draw(note, thumb.dc(), 0, 0, 160, 120, 1, 0, 0, 0), 1);
+  thumb.Save("sample_thumbnail");
+  dll.close(note);
+}
+
 TEST_F(LibraryExports, OptionsProfileAndWorkFolder) {
   NoteData* note = dll.open(Note(NoteBuilder().Header(1).Page(1).End().Bytes()).c_str());
   ASSERT_NE(note, nullptr);
