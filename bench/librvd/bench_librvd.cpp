@@ -19,15 +19,15 @@ using note_fixtures::NoteBuilder;
 namespace {
 
 std::string Png(int width, int height, int seed) {
-  picture_fixtures::PngSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.colourType = 2;
-  spec.samples = [seed](int x, int y) {
+  picture_fixtures::PngSpec shape;
+  shape.width = width;
+  shape.height = height;
+  shape.colourType = 2;
+  shape.samples = [seed](int x, int y) {
     return std::vector<uint32_t>{static_cast<uint32_t>((x * 3 + seed) & 255), static_cast<uint32_t>((y * 5) & 255),
                                  static_cast<uint32_t>((x + y + seed) & 255)};
   };
-  return picture_fixtures::MakePng(spec);
+  return picture_fixtures::MakePng(shape);
 }
 
 const char kText[] = "今日の授業のまとめ\r\n";

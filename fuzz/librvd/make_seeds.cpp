@@ -19,11 +19,11 @@ bool Save(const std::string& folder, const char* name, const std::string& bytes)
 }
 
 std::string Bmp() {
-  picture_fixtures::BmpSpec spec;
-  spec.width = 3;
-  spec.height = 2;
-  spec.pixel = [](int x, int y) { return static_cast<uint32_t>(x * 40 + y); };
-  return picture_fixtures::MakeBmp(spec);
+  picture_fixtures::BmpSpec shape;
+  shape.width = 3;
+  shape.height = 2;
+  shape.pixel = [](int x, int y) { return static_cast<uint32_t>(x * 40 + y); };
+  return picture_fixtures::MakeBmp(shape);
 }
 
 }  // namespace

@@ -90,27 +90,27 @@ class DibSurface {
 
 // A solid PNG of width x height (colour 0xRRGGBB as red, green, blue samples).
 inline std::string SolidPng(int width, int height, COLORREF colour) {
-  picture_fixtures::PngSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.colourType = 2;
-  spec.samples = [colour](int, int) {
+  picture_fixtures::PngSpec shape;
+  shape.width = width;
+  shape.height = height;
+  shape.colourType = 2;
+  shape.samples = [colour](int, int) {
     return std::vector<uint32_t>{GetRValue(colour), GetGValue(colour), GetBValue(colour)};
   };
-  return picture_fixtures::MakePng(spec);
+  return picture_fixtures::MakePng(shape);
 }
 
 // Left half one colour, right half another.
 inline std::string TwoColourPng(int width, int height, COLORREF left, COLORREF right) {
-  picture_fixtures::PngSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.colourType = 2;
-  spec.samples = [=](int x, int) {
+  picture_fixtures::PngSpec shape;
+  shape.width = width;
+  shape.height = height;
+  shape.colourType = 2;
+  shape.samples = [=](int x, int) {
     COLORREF c = x < width / 2 ? left : right;
     return std::vector<uint32_t>{GetRValue(c), GetGValue(c), GetBValue(c)};
   };
-  return picture_fixtures::MakePng(spec);
+  return picture_fixtures::MakePng(shape);
 }
 
 // A one-colour 28 x 28 bitmap, as SetRvdRedource takes it.

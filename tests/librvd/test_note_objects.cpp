@@ -225,12 +225,12 @@ TEST_F(NoteObjects, FailedGrabShowsABlackPlayerOnlyWithAGivenSize) {
 namespace {
 
 TEST_F(NoteObjects, AlphaPictureLandsInItsBoxOnAScaledPage) {
-  picture_fixtures::PngSpec spec;
-  spec.width = 20;
-  spec.height = 10;
-  spec.colourType = 6;
-  spec.samples = [](int x, int) { return std::vector<uint32_t>{0, 0, 255, x < 10 ? 255u : 0u}; };
-  std::string rgba = picture_fixtures::MakePng(spec);
+  picture_fixtures::PngSpec shape;
+  shape.width = 20;
+  shape.height = 10;
+  shape.colourType = 6;
+  shape.samples = [](int x, int) { return std::vector<uint32_t>{0, 0, 255, x < 10 ? 255u : 0u}; };
+  std::string rgba = picture_fixtures::MakePng(shape);
   auto note = OpenNote(NoteBuilder().Header(1).Page(1).Text("ab").BitmapObject(rgba).End().Bytes());
   // The page at twice its size, moved right and down by (10, 6).
   DibSurface surface(1300, 800, kBack);

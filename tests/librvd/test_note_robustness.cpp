@@ -17,11 +17,11 @@ namespace {
 bool NoGrab(const char*, MemBuffer*) { return false; }
 
 std::string TinyBmp(COLORREF c) {
-  picture_fixtures::BmpSpec spec;
-  spec.width = 1;
-  spec.height = 1;
-  spec.pixel = [c](int, int) { return static_cast<uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)); };
-  return picture_fixtures::MakeBmp(spec);
+  picture_fixtures::BmpSpec shape;
+  shape.width = 1;
+  shape.height = 1;
+  shape.pixel = [c](int, int) { return static_cast<uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)); };
+  return picture_fixtures::MakeBmp(shape);
 }
 
 // Every tag once or twice, with payloads as short as still meaningful.

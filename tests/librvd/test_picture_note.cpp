@@ -49,15 +49,15 @@ TEST_F(PictureNote, IconsAndMissingOrLockedFilesDoNotLoad) {
 }
 
 TEST_F(PictureNote, PaletteWithTrnsBecomes32BitsAndDrawsBlended) {
-  PngSpec spec;
-  spec.width = 4;
-  spec.height = 2;
-  spec.colourType = 3;
-  spec.bitDepth = 8;
-  spec.palette = {Rgb(255, 0, 0), Rgb(0, 0, 255)};
-  spec.trns = std::string("\x80", 1);  // entry 0 half transparent, entry 1 opaque
-  spec.samples = [](int x, int) { return std::vector<uint32_t>{x < 2 ? 0u : 1u}; };
-  std::string png = MakePng(spec);
+  PngSpec shape;
+  shape.width = 4;
+  shape.height = 2;
+  shape.colourType = 3;
+  shape.bitDepth = 8;
+  shape.palette = {Rgb(255, 0, 0), Rgb(0, 0, 255)};
+  shape.trns = std::string("\x80", 1);  // entry 0 half transparent, entry 1 opaque
+  shape.samples = [](int x, int) { return std::vector<uint32_t>{x < 2 ? 0u : 1u}; };
+  std::string png = MakePng(shape);
   Image image;
   ASSERT_TRUE(image.Load(png.data(), png.size()));
   EXPECT_EQ(image.Header()->biBitCount, 32);
