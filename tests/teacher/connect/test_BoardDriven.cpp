@@ -1,12 +1,14 @@
 // Commands that drive programs outside the system, against the helper program: the
 // picture viewer of 350 (and its windows closed by title), the slide show of 800 and 801
-// with keys, click and Alt+F4. The test process is the blackboard PC; waits are shortened.
+// with keys, click and Alt+F4, and the capture of 501 around the pen software's windows
+// with a distribution through the stand-in school server. The test process is the blackboard PC; waits are shortened.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "support/BoardFixture.h"
+#include "SchoolServerFixture.h"
 #include "support/temp_folder.h"
 #include "teacher/connect/BoardScreens.h"
 
@@ -151,4 +153,61 @@ TEST_F(BoardDriven, FixedViewerStartsTheFrameAndF5TheShow) {
     GTEST_SKIP() << "synthesized input does not reach another program's window on this display";
   EXPECT_EQ("ok", reply);
   EXPECT_TRUE(FindWindowA("screenClass", nullptr));
+}
+
+TEST_F(BoardDriven, CaptureHidesPenToolsAndDistributesWithTheBlackboardSession) {
+  SchoolServerFixture school;
+  ASSERT_TRUE(school.Started());
+  server.Register("127.0.0.1", 255);
+  ASSERT_TRUE(school.LogIn());  // the blackboard PC's own session
+  server.Register("127.0.0.1", 255);
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_loginId = "t01";
+  }
+  CreateDirectoryA((work / "cap").c_str(), nullptr);
+  theApp.m_selectImagePath = (work / "cap").substr(0, (work / "cap").size()).c_str();
+  theApp.m_distributionRoot = theApp.m_selectImagePath;
+  theApp.m_captureTarget = 0;
+  theApp.m_autoSend = 1;
+  theApp.m_sendImageFormat = ".png";
+  STARTUPINFOA startup = {sizeof startup};
+  PROCESS_INFORMATION process = {};
+  std::string line = "\"" + HelperPath() + "\" --pen 12";
+  ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  CloseHandle(process.hThread);
+  ASSERT_TRUE(WaitFor("PenMainClass", true));
+  ASSERT_TRUE(LogHas("shown SysShadow"));
+
+  std::string reply = server.Send(501);
+  CString id;
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    id = theApp.m_paintboardId;
+    EXPECT_EQ(9, theApp.m_activity);
+    EXPECT_FALSE(theApp.m_strokeFlag);
+    EXPECT_EQ(1, theApp.m_paintMode);
+  }
+  EXPECT_FALSE(id.IsEmpty());
+  EXPECT_EQ("9," + std::string(id) + ",0,0,0,0", reply);
+  // The distribution went out with the session the blackboard PC holds.
+  auto requests = school.server.Requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_FALSE(requests.back().sessionPart.empty());
+  // The first ten listed windows (twelve tool windows and the presentation support)
+  // stepped aside and came back; the tools' shadow went too, unlisted.
+  PumpFor(300);
+  std::string log = HelperLog();
+  auto count = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+    return n;
+  };
+  size_t tools = count("hidden KELTO_PenSoftware_ToolBarWnd");
+  EXPECT_EQ(10u, tools + count("hidden KELTO_PresentationSupportCtrlDlg"));
+  EXPECT_EQ(12u + tools, count("shown KELTO_PenSoftware_ToolBarWnd"));
+  EXPECT_EQ(1u, count("hidden SysShadow"));
+  EXPECT_EQ(0u, count("hidden PenMainClass"));  // the main window is what is captured
+  TerminateProcess(process.hProcess, 0);
+  CloseHandle(process.hProcess);
 }

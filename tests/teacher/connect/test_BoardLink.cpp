@@ -84,6 +84,32 @@ TEST_F(BoardLink, CommandTableRepliesAndEffects) {
   EXPECT_EQ("t01", std::string(theApp.m_loginId));  // 990 for another user changed nothing
 }
 
+TEST_F(BoardLink, CaptureCommandsSetTheirSendParameters) {
+  server.Register("127.0.0.1");
+  theApp.m_autoSend = 0;  // captured and kept, nothing distributed
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_activity = 0;
+    theApp.m_paintboardId.Empty();
+    theApp.m_homeworkId.Empty();
+    theApp.m_practiceId.Empty();
+    theApp.m_socialReadingId.Empty();
+    theApp.m_lessonFolder.Empty();
+  }
+  EXPECT_EQ("CAPTURE", server.Send(900));
+  EXPECT_EQ("0,0,0,0,0,0", server.Send(504));
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    EXPECT_EQ(3, theApp.m_paintMode);
+  }
+  EXPECT_EQ("0,0,0,0,0,0", server.Send(503));
+  EXPECT_EQ("0,0,0,0,0,0", server.Send(502));
+  CSingleLock lock(&theApp.m_stateLock, TRUE);
+  EXPECT_EQ(1, theApp.m_paintMode);  // 503 set it; 502 leaves it
+  EXPECT_FALSE(theApp.m_strokeFlag);
+  EXPECT_FALSE(theApp.m_worksheetFlag);
+}
+
 TEST_F(BoardLink, StateReplyNamesLessonBelowRoot) {
   server.Register("127.0.0.1");
   {
@@ -163,7 +189,8 @@ TEST_F(BoardLink, FramingSegmentsLongRequestsAndStrangeStops) {
 
 TEST_F(BoardLink, PasswordNeverInTrace) {
   std::string before = LogText();
-  server.Send(300, FormatConnectPayload(7, "t01", "pw-Secret-77", 9000, 4).c_str());
+  // Version 3 is answered at once (no server login), with the password in both traces' requests.
+  EXPECT_EQ("bad4", server.Send(300, FormatConnectPayload(7, "t01", "pw-Secret-77", 9000, 3).c_str()));
   std::string after = LogText().substr(before.size());
   EXPECT_NE(std::string::npos, after.find("[RSEND]"));
   EXPECT_NE(std::string::npos, after.find("[RRESV]"));
