@@ -184,7 +184,9 @@ bool ThumbnailCell::Reload() {
   m_itemSize = foundSize;
   m_state = ThumbnailToRender;
   std::string item = found.GetString();
-  m_strokes.Open(Widen(ReplaceExtension(item, ".stk").c_str()).c_str());
+  std::string strokeFile = ReplaceExtension(item, ".stk");
+  if (!m_strokes.Open(Widen(strokeFile.c_str()).c_str()) && FileExists(strokeFile.c_str()))
+    LogWarn(FormatStdString("stroke file not read: %s", strokeFile.c_str()), kSource, "Reload");
   m_cursor.m_position = 0;
   m_cursor.m_anchor = 0;
   m_backgroundColour = 0xFF000000;

@@ -232,15 +232,16 @@ bool TextFilePattern(const std::string& lessonFolder, const std::string& sourceP
   return true;
 }
 
-std::vector<TextMark> ParseTextMarks(const uint8_t* data, size_t size) {
-  std::vector<TextMark> marks;
-  if (data == nullptr) return marks;
+bool ParseTextMarks(const uint8_t* data, size_t size, std::vector<TextMark>* marks) {
+  marks->clear();
+  if (data == nullptr) return false;
   const char* text = reinterpret_cast<const char*>(data);
   size_t at = 0;
   if (size >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0) at = 3;
   // Section [Data] as the ini reader reads it: the first line of a key wins.
   std::vector<std::pair<std::string, std::string>> entries;
   bool inData = false;
+  bool sawData = false;
   while (at < size) {
     size_t end = at;
     while (end < size && text[end] != '\n') ++end;
@@ -248,7 +249,7 @@ std::vector<TextMark> ParseTextMarks(const uint8_t* data, size_t size) {
     at = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.compare(0, 6, "[Data]") == 0) {
-      inData = true;
+      inData = sawData = true;
     } else if (!line.empty() && line[0] == '[') {
       inData = false;
     } else if (inData) {
@@ -256,6 +257,7 @@ std::vector<TextMark> ParseTextMarks(const uint8_t* data, size_t size) {
       if (equals != std::string::npos) entries.emplace_back(line.substr(0, equals), line.substr(equals + 1));
     }
   }
+  if (!sawData) return false;
   auto value = [&entries](const std::string& key, const char* fallback) {
     for (const auto& entry : entries)
       if (entry.first == key) return entry.second;
@@ -276,9 +278,9 @@ std::vector<TextMark> ParseTextMarks(const uint8_t* data, size_t size) {
     mark.start = SaturatedAtoi(fields[0].c_str());
     mark.length = SaturatedAtoi(fields[1].c_str());
     mark.colour = colour;
-    marks.push_back(mark);
+    marks->push_back(mark);
   }
-  return marks;
+  return true;
 }
 
 std::u16string DecodeUtf8Text(const uint8_t* data, size_t size, size_t maxUnits) {

@@ -84,8 +84,9 @@ constexpr uint32_t kOrange = RgbColour(255, 165, 0);
 // The marks file (an ini file: [Data] max and the keys "1" to max, each "start\tlength\t
 // colour\t..."). max is capped at kMaxTextMarks; an entry with fewer than three fields
 // is dropped; a colour word other than "#RRGGBB" or "orange" keeps the previous mark's
-// colour (orange for the first). A UTF-8 byte-order mark is skipped.
-std::vector<TextMark> ParseTextMarks(const uint8_t* data, size_t size);
+// colour (orange for the first). A UTF-8 byte-order mark is skipped. False for a file
+// without a [Data] section (not a marks file).
+bool ParseTextMarks(const uint8_t* data, size_t size, std::vector<TextMark>* marks);
 
 // A text file as UTF-8 (byte-order mark skipped, "\r\n" read as "\n", broken sequences
 // as U+FFFD), at most maxUnits UTF-16 units.

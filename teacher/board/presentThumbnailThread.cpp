@@ -159,13 +159,10 @@ bool presentThumbnailThread::PostJob(const CString& sourcePath, const CString& l
                                      const CString& thumbnailPath, HWND owner, UINT /*message*/,
                                      LPARAM replyParam, COLORREF backgroundColour, uint64_t itemTime,
                                      std::atomic<uint64_t>* backgroundTime) {
-  int width, height;
-  {
-    CSingleLock lock(&m_lock, TRUE);
-    if (!m_canvas.GetSafeHandle()) return false;
-    width = m_canvasWidth;
-    height = m_canvasHeight;
-  }
+  // The canvas size changes only on this (the grid's) thread, so it is read without
+  // the lock, which a rendering job holds.
+  if (!m_canvas.GetSafeHandle()) return false;
+  const int width = m_canvasWidth, height = m_canvasHeight;
   ThumbnailJob* job = new (std::nothrow) ThumbnailJob;
   if (!job) return false;
   job->canvasWidth = width;
@@ -339,7 +336,10 @@ int presentThumbnailThread::RenderText(const ThumbnailJob& job) {
       LogWarn(FormatStdString("marks not read: %s", job.sourcePath.GetString()), kSource, "OnRenderJob");
       return 0;
     }
-    marks = ParseTextMarks(bytes.data(), bytes.size());
+    if (!ParseTextMarks(bytes.data(), bytes.size(), &marks)) {
+      LogWarn(FormatStdString("not a marks file: %s", job.sourcePath.GetString()), kSource, "OnRenderJob");
+      return 0;
+    }
   }
   // The text: the newest "s<name up to its last _>*.txt" of the lesson folder.
   CString textPath = job.lessonPicturePath;

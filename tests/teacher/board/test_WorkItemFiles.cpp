@@ -126,7 +126,8 @@ TEST(WorkItemFiles, MarksFileGivesColoursAndCapsItsCount) {
       "\xEF\xBB\xBF[Data]\r\nmax=5\r\n1=3\t2\torange\t0\r\n2=10\t4\t#0000FF\t0\r\n3=20\t1\tpurple\t0\r\n"
       "4=30\t1\r\n5=40\t2\t#FF0000\r\n[Other]\r\n6=50\t1\t#00FF00\r\n";
   std::vector<uint8_t> bytes = Bytes(text);
-  std::vector<TextMark> marks = ParseTextMarks(bytes.data(), bytes.size());
+  std::vector<TextMark> marks;
+  ASSERT_TRUE(ParseTextMarks(bytes.data(), bytes.size(), &marks));
   ASSERT_EQ(marks.size(), 4u);  // entry 4 has two fields only
   EXPECT_EQ(marks[0].start, 3);
   EXPECT_EQ(marks[0].length, 2);
@@ -137,8 +138,11 @@ TEST(WorkItemFiles, MarksFileGivesColoursAndCapsItsCount) {
   EXPECT_EQ(marks[3].colour, RgbColour(255, 0, 0));
 
   std::vector<uint8_t> huge = Bytes("[Data]\nmax=99999999999\n1=0\t1\torange\n");
-  EXPECT_EQ(ParseTextMarks(huge.data(), huge.size()).size(), 1u);  // max capped, not looped
-  EXPECT_TRUE(ParseTextMarks(nullptr, 0).empty());
+  ASSERT_TRUE(ParseTextMarks(huge.data(), huge.size(), &marks));
+  EXPECT_EQ(marks.size(), 1u);  // max capped, not looped
+  std::vector<uint8_t> none = Bytes("\x89PNG\r\n[Dat");
+  EXPECT_FALSE(ParseTextMarks(none.data(), none.size(), &marks));
+  EXPECT_FALSE(ParseTextMarks(nullptr, 0, &marks));
 }
 
 TEST(WorkItemFiles, TextIsUtf8WithoutItsMarkAndCutAt10239Units) {
