@@ -287,9 +287,8 @@ int presentThumbnailThread::RenderPicture(const ThumbnailJob& job) {
   int fw = static_cast<int>(iw * s + 0.5), fh = static_cast<int>(ih * s + 0.5);
   const bool zoom = app.zoomed && ZoomAreaUsable(app.zoom);
 
-  Image lesson;
-  if (FileExists(job.lessonPicturePath) && lesson.LoadFile(job.lessonPicturePath, false, 4) &&
-      lesson.Width() > 0 && lesson.Height() > 0) {
+  if (const Image* picture = LoadLessonPicture(job.lessonPicturePath)) {
+    const Image& lesson = *picture;
     const int bw = lesson.Width(), bh = lesson.Height();
     double s2 = std::min(fw / static_cast<double>(bw), fh / static_cast<double>(bh));
     int bgW = static_cast<int>(bw * s2 + 0.5), bgH = static_cast<int>(bh * s2 + 0.5);
@@ -324,6 +323,27 @@ int presentThumbnailThread::RenderPicture(const ThumbnailJob& job) {
     if (!InLessonFolder(job.lessonPicturePath, theApp.m_lessonFolder)) return 0;
   }
   return WriteThumbnail(job) ? 1 : 0;
+}
+
+const Image* presentThumbnailThread::LoadLessonPicture(const CString& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (path.IsEmpty() || !GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return nullptr;
+  uint64_t time = FileTimeValue(data.ftLastWriteTime);
+  uint64_t size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  if (m_lessonPicture.HasPicture() && path.CompareNoCase(m_lessonPicturePath) == 0 && time == m_lessonPictureTime &&
+      size == m_lessonPictureSize)
+    return &m_lessonPicture;
+  m_lessonPicturePath.Empty();
+  if (!m_lessonPicture.LoadFile(path, false, 4) || m_lessonPicture.Width() < 1 || m_lessonPicture.Height() < 1) {
+    m_lessonPicture.Clear();
+    return nullptr;
+  }
+  m_lessonPicturePath = path;
+  m_lessonPictureTime = time;
+  m_lessonPictureSize = size;
+  return &m_lessonPicture;
 }
 
 int presentThumbnailThread::RenderText(const ThumbnailJob& job) {

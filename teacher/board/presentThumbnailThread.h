@@ -13,6 +13,7 @@
 #include "classlib/gdi.h"
 #include "classlib/sync.h"
 #include "classlib/thread.h"
+#include "picture/image.h"
 
 #define WM_THUMBNAIL_RESUME (WM_APP + 1)
 #define WM_THUMBNAIL_QUIT (WM_APP + 2)
@@ -86,6 +87,12 @@ class presentThumbnailThread : public CWinThread {
   uint64_t m_pauseStamp = 0;     // counts the pauses
   bool m_pauseRequested = false;  // the grid's side of the paused flag
   const RvdFunctions* m_rvd = nullptr;  // the imports in the program
+  // The lesson picture is the same for most cells: kept decoded while its file (path,
+  // last-write time, size) stays the same. Worker thread only.
+  Image m_lessonPicture;
+  CString m_lessonPicturePath;
+  uint64_t m_lessonPictureTime = 0;
+  uint64_t m_lessonPictureSize = 0;
 
  protected:
   void OnRenderJob(WPARAM wParam, LPARAM lParam);
@@ -100,6 +107,7 @@ class presentThumbnailThread : public CWinThread {
   bool WriteThumbnail(const ThumbnailJob& job);
   void FillCanvas(const ThumbnailJob& job, COLORREF colour);
   void FreeDeferred();
+  const Image* LoadLessonPicture(const CString& path);
 };
 
 // The caption font of text works: height, weight and face, Shift-JIS, swiss family.

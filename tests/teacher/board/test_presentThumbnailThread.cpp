@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "board_replies.h"
+#include "support/board_replies.h"
 #include "board_test_app.h"
 #include "picture/dib_pixels.h"
 #include "picture/image.h"
@@ -63,6 +63,15 @@ PixelSize SizeOf(const std::string& png) {
   Image image;
   image.LoadFile(png.c_str(), false, 1);
   return PixelSize{image.Width(), image.Height()};
+}
+
+// A copy of a rendered thumbnail in the build tree.
+void KeepShot(const std::string& png, const std::string& name) {
+  std::string dir = "Z:" SCREENSHOT_DIR "/";
+  for (char& c : dir)
+    if (c == '/') c = '\\';
+  MakeFolders(dir);
+  CopyFileA(png.c_str(), (dir + name).c_str(), FALSE);
 }
 
 int CountPixels(const std::string& png, uint32_t rgb) {
@@ -158,6 +167,7 @@ TEST_F(Worker, LessonPictureIsCentredInModeTwoAndMarksTheBackgroundTime) {
     EXPECT_EQ(PixelOf(Thumb(c.mode), 466, 100), c.centre) << c.mode;
     EXPECT_EQ(PixelOf(Thumb(c.mode), 466, 530), Rgb(255, 0, 0)) << c.mode;
   }
+  KeepShot(Thumb(2), "board_thumbnail_centred.png");
   EXPECT_EQ(backgroundTime_.load(), 777u);
 }
 
@@ -194,6 +204,7 @@ TEST_F(Worker, TextIsLaidOutWithItsMarkColours) {
     ASSERT_EQ(Render(marks, key), 1) << c.colour;
     EXPECT_GT(CountPixels(Thumb(key), c.rgb), 50) << c.colour;
     EXPECT_EQ(PixelOf(Thumb(key), 920, 530), Rgb(252, 252, 252)) << c.colour;
+    KeepShot(Thumb(key), "board_thumbnail_text_" + std::to_string(key) + ".png");
     ++key;
   }
   EXPECT_GT(CountPixels(Thumb(2), Rgb(255, 255, 255)), 0);  // white text on blue
@@ -338,6 +349,7 @@ TEST_F(Grid, CellsAreRenderedIntoTheCacheAndAFailureEmptiesTheCell) {
   EXPECT_TRUE(grid.m_cells[1]->m_itemPath.IsEmpty());
   EXPECT_EQ(grid.m_cells[1]->m_selectColour, 7);
   EXPECT_EQ(grid.m_cells[0]->m_backgroundTime.load(), grid.m_cells[0]->m_itemTime);
+  KeepShot(std::string(grid.m_cells[0]->m_thumbnailPath), "board_thumbnail_demo.png");
 }
 
 TEST_F(Grid, LessonChangeWithJobsOutIsNeitherWrittenNorLeftInTheCache) {
