@@ -164,12 +164,11 @@ bool ExtensionListed(const std::string& path, const std::vector<std::string>& ex
 }
 
 bool IsUsableUserForm(const std::string& form) {
+  if (form.find('\0') != std::string::npos) return false;  // it is formatted as a C string
   int conversions = 0;
+  // Byte by byte, as the formatter reads it ("%" is never the second byte of a
+  // double-byte character).
   for (size_t i = 0; i < form.size(); ++i) {
-    if (IsCp932LeadByte(static_cast<unsigned char>(form[i]))) {
-      ++i;
-      continue;
-    }
     if (form[i] != '%') continue;
     ++i;
     if (i < form.size() && form[i] == '%') continue;
@@ -337,24 +336,34 @@ bool ZoomAreaUsable(const ZoomArea& area) {
          area.width <= 100 && area.height >= 1 && area.height <= 100;
 }
 
+namespace {
+
+// Zoom arithmetic in 64 bits: a very narrow or tall picture makes the canvas, seen in
+// picture pixels, far wider than an int can multiply by a per cent.
+int Clamp(long long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v); }
+
+}  // namespace
+
 bool ZoomWorkPart(const ZoomArea& area, int canvasW, int canvasH, int iw, int ih, DrawPart* part) {
   if (!ZoomAreaUsable(area) || canvasW < 1 || canvasH < 1 || iw < 1 || ih < 1) return false;
   double s = canvasW / static_cast<double>(iw);
   if (canvasH / static_cast<double>(ih) < s) s = canvasH / static_cast<double>(ih);
-  int cw = static_cast<int>(canvasW / s);
-  int ch = static_cast<int>(canvasH / s);
+  long long cw = static_cast<long long>(canvasW / s);
+  long long ch = static_cast<long long>(canvasH / s);
+  long long sx = cw * area.left / 100, sw = cw * area.width / 100;
+  if (sx + sw > iw) sw = iw - sx;
+  long long sy = ch * area.top / 100, sh = ch * area.height / 100;
+  if (sy + sh > ih) sh = ih - sy;
+  if (sw < 1 || sh < 1) return false;
+  double z = canvasW / static_cast<double>(sw);
+  if (canvasH / static_cast<double>(sh) < z) z = canvasH / static_cast<double>(sh);
   DrawPart p;
-  p.sx = cw * area.left / 100;
-  p.sw = cw * area.width / 100;
-  if (p.sx + p.sw > iw) p.sw = iw - p.sx;
-  p.sy = ch * area.top / 100;
-  p.sh = ch * area.height / 100;
-  if (p.sy + p.sh > ih) p.sh = ih - p.sy;
-  if (p.sw < 1 || p.sh < 1) return false;
-  double z = canvasW / static_cast<double>(p.sw);
-  if (canvasH / static_cast<double>(p.sh) < z) z = canvasH / static_cast<double>(p.sh);
-  p.dw = static_cast<int>(p.sw * z + 0.5);
-  p.dh = static_cast<int>(p.sh * z + 0.5);
+  p.sx = Clamp(sx);
+  p.sy = Clamp(sy);
+  p.sw = Clamp(sw);
+  p.sh = Clamp(sh);
+  p.dw = Clamp(static_cast<long long>(sw * z + 0.5));
+  p.dh = Clamp(static_cast<long long>(sh * z + 0.5));
   *part = p;
   return true;
 }
@@ -362,33 +371,36 @@ bool ZoomWorkPart(const ZoomArea& area, int canvasW, int canvasH, int iw, int ih
 bool ZoomLessonPart(const ZoomArea& area, int canvasW, int canvasH, int bw, int bh, double s2,
                     bool centred, DrawPart* part) {
   if (!ZoomAreaUsable(area) || canvasW < 1 || canvasH < 1 || bw < 1 || bh < 1 || !(s2 > 0)) return false;
-  int cw = static_cast<int>(canvasW / s2);
-  int ch = static_cast<int>(canvasH / s2);
-  DrawPart p;
-  p.sx = cw * area.left / 100;
-  p.sw = cw * area.width / 100;
-  int dx = 0;
+  double cwd = canvasW / s2, chd = canvasH / s2;
+  if (cwd > 1e15 || chd > 1e15) return false;
+  long long cw = static_cast<long long>(cwd), ch = static_cast<long long>(chd);
+  long long sx = cw * area.left / 100, sw = cw * area.width / 100;
+  long long dx = 0;
   if (centred) {
-    int margin = (cw - bw) / 2;
-    if (margin > p.sx) {
-      dx = margin - p.sx;
-      p.sx = 0;
-    } else if (margin + bw >= p.sx) {
-      p.sx -= margin;
+    long long margin = (cw - bw) / 2;
+    if (margin > sx) {
+      dx = margin - sx;
+      sx = 0;
+    } else if (margin + bw >= sx) {
+      sx -= margin;
     }
   }
-  p.sy = ch * area.top / 100;
-  p.sh = ch * area.height / 100;
-  if (p.sy + p.sh > bh) p.sh = bh - p.sy;
-  if (p.sw < 1 || p.sh < 1) return false;
-  double z = canvasW / static_cast<double>(p.sw);
-  if (canvasH / static_cast<double>(p.sh) < z) z = canvasH / static_cast<double>(p.sh);
-  if (dx > 0) dx = static_cast<int>(dx * z + 0.5);
-  p.dx = dx;
-  p.dh = static_cast<int>(p.sh * z + 0.5);
-  if (p.sx + p.sw > bw) p.sw = bw - p.sx;
-  if (p.sw < 1) return false;
-  p.dw = static_cast<int>(p.sw * z + 0.5);
+  long long sy = ch * area.top / 100, sh = ch * area.height / 100;
+  if (sy + sh > bh) sh = bh - sy;
+  if (sw < 1 || sh < 1) return false;
+  double z = canvasW / static_cast<double>(sw);
+  if (canvasH / static_cast<double>(sh) < z) z = canvasH / static_cast<double>(sh);
+  if (dx > 0) dx = static_cast<long long>(dx * z + 0.5);
+  DrawPart p;
+  p.dx = Clamp(dx);
+  p.dh = Clamp(static_cast<long long>(sh * z + 0.5));
+  if (sx + sw > bw) sw = bw - sx;
+  if (sw < 1) return false;
+  p.sx = Clamp(sx);
+  p.sy = Clamp(sy);
+  p.sw = Clamp(sw);
+  p.sh = Clamp(sh);
+  p.dw = Clamp(static_cast<long long>(sw * z + 0.5));
   *part = p;
   return true;
 }

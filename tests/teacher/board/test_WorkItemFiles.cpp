@@ -88,6 +88,7 @@ TEST(WorkItemFiles, UserFormNeedsExactlyOneIntegerConversion) {
       {"U%lld\\*", false, "U000123\\*"},
       {"U%n\\*", false, "U000123\\*"},
       {"U%06d%", false, "U000123\\*"},
+      {"U\xFC%0", false, "U000123\\*"},  // "%" after a lead byte is still a conversion
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsUsableUserForm(c.form), c.usable) << c.form;
