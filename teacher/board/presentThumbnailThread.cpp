@@ -87,11 +87,7 @@ bool CreateCaptionFont(CFont& font, int height, int weight, const char* face) {
                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, face) != FALSE;
 }
 
-presentThumbnailThread::presentThumbnailThread() : m_lock(TRUE, FALSE) {
-#ifdef TAVLUMORA_HAS_LIBRVD
-  m_rvd = &kRvdImports;
-#endif
-}
+presentThumbnailThread::presentThumbnailThread() : m_lock(TRUE, FALSE) {}
 
 presentThumbnailThread::~presentThumbnailThread() {
   if (m_memDC.GetSafeHdc() && m_oldBitmap) m_memDC.SelectObject(m_oldBitmap);

@@ -86,7 +86,7 @@ class presentThumbnailThread : public CWinThread {
   std::list<ThumbnailJob*> m_deferred;
   uint64_t m_pauseStamp = 0;     // counts the pauses
   bool m_pauseRequested = false;  // the grid's side of the paused flag
-  const RvdFunctions* m_rvd = nullptr;  // the imports in the program
+  const RvdFunctions* m_rvd = &kRvdImports;
   // The lesson picture is the same for most cells: kept decoded while its file (path,
   // last-write time, size) stays the same. Worker thread only.
   Image m_lessonPicture;

@@ -2,7 +2,8 @@
 // Lesson folders as the school server leaves them on the share, built for tests,
 // benchmarks and demonstrations: Lesson.ini (UTF-8 with a byte-order mark, or code page
 // 932), member folders with works (PNG pictures, ".bkc" background colours, ".stk"
-// strokes from the stroke writer), text-marking marks and texts. Narrow texts in the
+// strokes from the stroke writer, ".rvd" notes from the note builder), text-marking
+// marks and texts. Narrow texts in the
 // callers are code page 932 (the teacher program's sources are compiled so).
 #include <windows.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "stroke/StrokeSet.h"
+#include "support/note_fixtures.h"
 #include "support/picture_fixtures.h"
 
 namespace lesson_folder {
@@ -186,6 +188,11 @@ inline std::string AddWork(const std::string& lessonFolder, const Work& work) {
   if (!work.stk.empty()) WriteBytes(folder + Stem(work.file) + ".stk", work.stk);
   SetWriteTime(path, work.seconds);
   return path;
+}
+
+// A one-page note file (".rvd") whose page is filled with the colour 0xRRGGBB.
+inline std::string MakeNoteFile(uint32_t rgb) {
+  return note_fixtures::NoteBuilder().Header(1).Page(1).BackgroundRgb(rgb, 0, 0).End().Bytes();
 }
 
 // A text-marking marks file ([Data] max and the entries "start\tlength\tcolour\t0").

@@ -53,6 +53,20 @@ struct FakeNote {
 const RvdFunctions kFakeNote = {&FakeNote::Open, &FakeNote::LoadProfile, &FakeNote::SetWorkFolder, &FakeNote::Draw,
                                 &FakeNote::Close};
 
+// The real library's imports, counted.
+struct CountedNote {
+  static inline std::map<std::string, int> calls;
+  static void* Open(const char* path) { return ++calls["open"], kRvdImports.Open(path); }
+  static int LoadProfile(void* n, const char* ini) { return ++calls["profile"], kRvdImports.LoadProfile(n, ini); }
+  static int SetWorkFolder(void* n, const char* f, int c) { return ++calls["folder"], kRvdImports.SetWorkFolder(n, f, c); }
+  static int Draw(void* n, HDC dc, int x, int y, int w, int h, int page, int center, int dib, int mode) {
+    return ++calls["draw"], kRvdImports.Draw(n, dc, x, y, w, h, page, center, dib, mode);
+  }
+  static void Close(void* n) { ++calls["close"], kRvdImports.Close(n); }
+};
+const RvdFunctions kCountedNote = {&CountedNote::Open, &CountedNote::LoadProfile, &CountedNote::SetWorkFolder,
+                                   &CountedNote::Draw, &CountedNote::Close};
+
 uint32_t PixelOf(const std::string& png, int x, int y) {
   Image image;
   if (!image.LoadFile(png.c_str(), false, 1)) return 0xDEADBEEF;
@@ -249,6 +263,33 @@ TEST_F(Worker, NoteFileGoesThroughTheLibraryInOrderAndIsAlwaysClosed) {
   FakeNote::openOk = false;
   EXPECT_EQ(Render(note, 3), 0);
   EXPECT_EQ(FakeNote::calls, (std::map<std::string, int>{{"open", 1}}));
+}
+
+TEST_F(Worker, NotePageIsDrawnByTheNoteLibraryAndEveryOpenIsClosed) {
+  EXPECT_EQ(presentThumbnailThread().m_rvd, &kRvdImports);  // the program's table
+  worker_->m_rvd = &kCountedNote;
+  std::string note = Work("n_1.rvd", MakeNoteFile(0x30A050));
+  CountedNote::calls.clear();
+  ASSERT_EQ(Render(note, 1), 1);
+  EXPECT_EQ(CountedNote::calls, (std::map<std::string, int>{{"open", 1}, {"profile", 1}, {"folder", 1}, {"draw", 1}, {"close", 1}}));
+  EXPECT_EQ(PixelOf(Thumb(1), 10, 10), Rgb(0x30, 0xA0, 0x50));
+  EXPECT_GT(CountPixels(Thumb(1), Rgb(0x30, 0xA0, 0x50)), 600 * 380);
+  EXPECT_NE(GetFileAttributesA((cache_ + "threadwork").c_str()), INVALID_FILE_ATTRIBUTES);
+  KeepShot(Thumb(1), "board_thumbnail_note.png");
+
+  // A file the library cannot read: answered 0 with a log line, nothing else called.
+  std::string broken = Work("n_2.rvd", "NOTE but nothing a note holds");
+  CountedNote::calls.clear();
+  MarkLog();
+  EXPECT_EQ(Render(broken, 2), 0);
+  EXPECT_EQ(CountedNote::calls, (std::map<std::string, int>{{"open", 1}}));
+  EXPECT_NE(LogSinceStart().find("note file not opened"), std::string::npos);
+  // One that opens but has no page 1 to draw: closed, answered 0.
+  std::string empty = Work("n_3.rvd", note_fixtures::NoteBuilder().Header(0).End().Bytes());
+  CountedNote::calls.clear();
+  int result = Render(empty, 3);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(CountedNote::calls["open"], CountedNote::calls["close"]);
 }
 
 TEST_F(Worker, BrokenOrMissingWorksAnswerZeroWithALogLine) {
