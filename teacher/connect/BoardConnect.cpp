@@ -4,7 +4,6 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <iphlpapi.h>
-#include <shellapi.h>
 #include <windows.h>
 
 #include <cstdlib>
@@ -242,14 +241,16 @@ int appTavLumora::ConnectBoard(int userId) {
   if (m_mediaBoard != 0) return 0;
   ForgetPresenceFiles(*this);
   std::string folder = PresenceFolder(*this);
+  // This user's teacher files of earlier runs go; deleted one by one, nothing asked.
   {
-    std::string pattern = FormatStdString("%s\\%d_t_*.*", folder.c_str(), userId);
-    pattern.push_back('\0');
-    SHFILEOPSTRUCTA op = {};
-    op.wFunc = FO_DELETE;
-    op.pFrom = pattern.c_str();
-    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT | FOF_FILESONLY;
-    SHFileOperationA(&op);
+    WIN32_FIND_DATAA old;
+    HANDLE listing = FindFirstFileA(FormatStdString("%s\\%d_t_*.*", folder.c_str(), userId).c_str(), &old);
+    if (listing != INVALID_HANDLE_VALUE) {
+      do {
+        if (!(old.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((folder + "\\" + old.cFileName).c_str());
+      } while (FindNextFileA(listing, &old));
+      FindClose(listing);
+    }
   }
   WIN32_FIND_DATAA found;
   HANDLE listing = FindFirstFileA(FormatStdString("%s\\%d_b_*.*", folder.c_str(), userId).c_str(), &found);

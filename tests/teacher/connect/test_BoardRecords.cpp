@@ -210,9 +210,16 @@ TEST(CloseWindowsByTitle, ClosesTitlesHoldingTheBareName) {
 }
 
 namespace {
+// The box is this thread's visible dialog, whichever window holds the focus.
+BOOL CALLBACK CloseDialogOfThread(HWND window, LPARAM) {
+  char name[16] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (IsWindowVisible(window) && strcmp(name, "#32770") == 0) PostMessageA(window, WM_COMMAND, IDCLOSE, 0);
+  return TRUE;
+}
 void CALLBACK PostClose(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
-  if (HWND box = GetActiveWindow()) PostMessageA(box, WM_COMMAND, IDCLOSE, 0);
+  EnumThreadWindows(GetCurrentThreadId(), CloseDialogOfThread, 0);
 }
 }  // namespace
 
