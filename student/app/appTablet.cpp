@@ -120,6 +120,11 @@ bool appTablet::LoadSettings() {
   if (!AfxOleInit()) return false;
   AfxEnableControlContainer();
   UseProfileFile(ProgramFolder() + _T("config.ini"));
+  ReadSettings();
+  return true;
+}
+
+void appTablet::ReadSettings() {
   auto text = [this](LPCTSTR section, LPCTSTR key) { return GetProfileString(section, key).Left(kMaxText); };
   CString doctype = text(_T("config"), _T("DOCTYPE"));
   ApplyBrowserFeatureControls(doctype == _T("based"));
@@ -148,7 +153,6 @@ bool appTablet::LoadSettings() {
   m_hakushiGousei = text(_T("config"), _T("HakushiGousei")) == _T("on");
 
   if (text(_T("worksheet"), _T("test")) != _T("off")) TestDataFolder();
-  return true;
 }
 
 void appTablet::TestDataFolder() {

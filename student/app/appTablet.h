@@ -21,6 +21,8 @@ class appTablet : public CWinAppEx {
   // OLE, control containment, the profile file, every start-up setting, the browser
   // feature values and the data-folder test; false only when OLE cannot start.
   bool LoadSettings();
+  // The settings part of LoadSettings, from the current profile file.
+  void ReadSettings();
   void ApplyBrowserFeatureControls(bool doctypeBased);
   // [start] url into *startUrl, then the access-point choice; false: the program ends.
   bool ChooseAccessPointAndStartUrl(CString* startUrl);
