@@ -3,10 +3,23 @@
 #include <picojson.h>
 
 #include <cstring>
+#include <exception>
 
 namespace replies {
 
 namespace {
+
+// The JSON library throws on a number it cannot hold (1E999): such a reply is no object.
+bool ParseJson(const uint8_t* data, size_t size, picojson::value* root) {
+  const char* begin = reinterpret_cast<const char*>(data);
+  std::string error;
+  try {
+    picojson::parse(*root, begin, begin + size, &error);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return error.empty();
+}
 
 void AppendUtf8(uint32_t code, std::string* out) {
   if (code < 0x80) {
@@ -196,10 +209,7 @@ std::string EncodeUtf8(const std::wstring& text) {
 JsonObjectReader::JsonObjectReader(const uint8_t* data, size_t size) {
   if (!data) return;
   picojson::value root;
-  const char* begin = reinterpret_cast<const char*>(data);
-  std::string error;
-  picojson::parse(root, begin, begin + size, &error);
-  if (!error.empty() || !root.is<picojson::object>()) return;
+  if (!ParseJson(data, size, &root) || !root.is<picojson::object>()) return;
   m_isObject = true;
   for (const auto& member : root.get<picojson::object>()) {
     const picojson::value& v = member.second;
@@ -221,10 +231,7 @@ bool JsonObjectReader::Text(const std::string& key, std::string* out) const {
 bool ParseMarksArray(const uint8_t* data, size_t size, std::vector<std::string>* out) {
   if (!data) return false;
   picojson::value root;
-  const char* begin = reinterpret_cast<const char*>(data);
-  std::string error;
-  picojson::parse(root, begin, begin + size, &error);
-  if (!error.empty() || !root.is<picojson::object>()) return false;
+  if (!ParseJson(data, size, &root) || !root.is<picojson::object>()) return false;
   const picojson::object& object = root.get<picojson::object>();
   auto it = object.find("marks");
   if (it == object.end() || !it->second.is<picojson::array>()) return false;

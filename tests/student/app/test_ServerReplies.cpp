@@ -91,7 +91,9 @@ TEST(ServerReplies_Json, MembersAsTextNullAndMissingAbsent) {
   EXPECT_FALSE(reader.Text("z", &text));
   EXPECT_FALSE(reader.Text("missing", &text));
   EXPECT_FALSE(reader.Text("o", &text));
-  for (std::string bad : {std::string("[1,2]"), std::string("garbage"), std::string(""), std::string("\"s\"")}) {
+  // A number too large for the JSON library (it throws) makes no object either.
+  for (std::string bad : {std::string("[1,2]"), std::string("garbage"), std::string(""), std::string("\"s\""),
+                          std::string(R"({"s":"x","n":1E777777})")}) {
     JsonObjectReader r(reinterpret_cast<const uint8_t*>(bad.data()), bad.size());
     EXPECT_FALSE(r.IsObject()) << bad;
     EXPECT_FALSE(r.Text("s", &text));
@@ -103,7 +105,8 @@ TEST(ServerReplies_Marks, AppendsStringElementsInOrder) {
   std::string reply = R"({"marks":["1,2","あ",3,null,"z"]})";
   EXPECT_TRUE(ParseMarksArray(reinterpret_cast<const uint8_t*>(reply.data()), reply.size(), &marks));
   EXPECT_EQ((std::vector<std::string>{"kept", "1,2", U8(L"あ"), "z"}), marks);
-  for (std::string bad : {std::string(R"({"marks":"x"})"), std::string(R"({"other":[]})"), std::string("[]")}) {
+  for (std::string bad : {std::string(R"({"marks":"x"})"), std::string(R"({"other":[]})"), std::string("[]"),
+                          std::string(R"({"marks":["a",1E999]})")}) {
     std::vector<std::string> none;
     EXPECT_FALSE(ParseMarksArray(reinterpret_cast<const uint8_t*>(bad.data()), bad.size(), &none)) << bad;
     EXPECT_TRUE(none.empty());
