@@ -48,7 +48,11 @@ void PendingScreen::OnPaint() {
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(RGB(0xFF, 0xFF, 0xFF));
   CString text = m_name + _T("\n（この画面は準備中です）\n") + m_detail;
-  dc.DrawText(text, &client, DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+  CRect measured = client;
+  dc.DrawText(text, &measured, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+  CRect centred = client;
+  centred.top += (client.Height() - measured.Height()) / 2;
+  dc.DrawText(text, &centred, DT_CENTER | DT_WORDBREAK);
 }
 
 void PendingScreen::OnContextMenu(CWnd*, CPoint point) { theTabletApp.ShowMainContextMenu(point); }
