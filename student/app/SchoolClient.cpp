@@ -186,8 +186,10 @@ bool HttpGetToFile(LPCTSTR url, LPCTSTR path, CString* error) {
   if (slash > 0) {
     folder = folder.Left(slash);
     int result = ::SHCreateDirectoryExW(nullptr, folder, nullptr);
-    if (result != ERROR_SUCCESS && result != ERROR_ALREADY_EXISTS && result != ERROR_FILE_EXISTS &&
-        !(::GetFileAttributesW(folder) & FILE_ATTRIBUTE_DIRECTORY)) {
+    DWORD attributes = ::GetFileAttributesW(folder);
+    bool isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    // "Already exists" may name a file in the way: only a real folder will do.
+    if (result != ERROR_SUCCESS && !isFolder) {
       SetErrorText(error, kTextTempFileFailed);
       return false;
     }

@@ -3,10 +3,12 @@
 // the temporary download files, the logout and the tablet status report.
 #include <gtest/gtest.h>
 
+#include <winsock2.h>
 #include <windows.h>
 
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "standin/schoolserver/SchoolServer.h"
@@ -431,18 +433,55 @@ TEST_F(SchoolClient, EmptyAndGarbageReplies) {
   std::wstring nested = tempFolder + L"pallv_dl_" + std::to_wstring(GetCurrentProcessId()) + L"\\a\\b\\pict.png";
   ASSERT_TRUE(HttpGetToFile(base + L"slatehouse/files/distribution.png", nested.c_str(), &error));
   EXPECT_EQ("\x89PNG", FileBytes(nested.c_str()).substr(0, 4));
+  // A folder that cannot be made (below a file) fails with the temporary-file text.
+  std::wstring blocked = nested + L"\\below\\x.png";
+  EXPECT_FALSE(HttpGetToFile(base + L"slatehouse/files/distribution.png", blocked.c_str(), &error));
+  EXPECT_EQ(CString(kTextTempFileFailed), error);
 }
 
-TEST_F(SchoolClient, HttpsPostsAreSentSecurely) {
-  // The stand-in speaks no TLS: a secure request never reaches a route as a plain POST.
-  CString error;
-  std::string port = std::to_string(server.Port());
-  CString url = W("https://127.0.0.1:" + port + "/slatehouse/classworkstudent/paintboard-async.action");
+TEST(SchoolClientHttps, PostsToAnHttpsBaseAreSentSecurely) {
+  // A listener that takes the first bytes of one connection and hangs up: a secure request
+  // opens with a TLS handshake record (byte 0x16), a plain one with "POST".
+  WSADATA wsa;
+  WSAStartup(MAKEWORD(2, 2), &wsa);
+  SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address));
+  listen(listener, 2);
+  int size = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  std::string first;
+  volatile bool stop = false;
+  // Every connection (the transport may try again) is read and hung up at once.
+  std::thread taker([&] {
+    while (!stop) {
+      fd_set set;
+      FD_ZERO(&set);
+      FD_SET(listener, &set);
+      timeval tv = {0, 50000};
+      if (select(0, &set, nullptr, nullptr, &tv) != 1) continue;
+      SOCKET s = accept(listener, nullptr, nullptr);
+      if (s == INVALID_SOCKET) continue;
+      char bytes[16] = {};
+      int n = recv(s, bytes, sizeof bytes, 0);
+      if (n > 0 && first.empty()) first.assign(bytes, n);
+      closesocket(s);
+    }
+  });
+  CString url;
+  url.Format(L"https://127.0.0.1:%d/slatehouse/classworkstudent/paintboard-async.action", ntohs(address.sin_port));
   ByteBuffer body;
   AppendFinalBoundary(&body);
+  CString error;
   EXPECT_FALSE(HttpPostMultipart(url, body.data(), body.size(), nullptr, &error));
   EXPECT_FALSE(error.IsEmpty());
-  for (const RecordedRequest& r : server.Requests()) EXPECT_NE("POST", r.method);
+  stop = true;
+  taker.join();
+  closesocket(listener);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(0x16, static_cast<unsigned char>(first[0]));
 }
 
 TEST_F(SchoolClient, LogoutAndStatusReport) {

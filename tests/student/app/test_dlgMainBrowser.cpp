@@ -19,6 +19,8 @@
 #include "student/app/appTablet.h"
 #include "student/app/dlgMainBrowser.h"
 #include "student/app/resource.h"
+#include "student/ui/dlgApBookmark.h"
+#include "student/ui/dlgApYesNoBox.h"
 
 using app_test::Steps;
 using standin::RecordedRequest;
@@ -380,4 +382,203 @@ TEST_F(MainBrowser, VersionCommandOpensTheVersionBox) {
             return true;
           },
       });
+}
+
+// ---- the end question, the closing page, bookmarks and captures (popup boxes) ----
+
+namespace {
+
+const UINT kSceneResult = 0x8201;  // WM_APP_SCENE_RESULT: the box ends with its status
+
+// The open yes/no box of this thread, null while none is up.
+dlgApYesNoBox* OpenYesNoBox(HWND main) {
+  HWND window = app_test::FindThreadWindow(nullptr, main);
+  if (!window) return nullptr;
+  return dynamic_cast<dlgApYesNoBox*>(CWnd::FromHandlePermanent(window));
+}
+
+}  // namespace
+
+TEST_F(MainBrowser, CloseAsksAndNoKeepsTheWindow) {
+  TestBrowser dlg;
+  bool photographed = false;
+  Run(dlg, Student(L"top.action"),
+      {
+          [&] { return dlg.PostMessage(WM_CLOSE) != FALSE; },
+          [&] {
+            dlgApYesNoBox* box = OpenYesNoBox(dlg.m_hWnd);
+            if (!box) return false;
+            EXPECT_EQ(L"確認", box->m_title);
+            EXPECT_EQ(L"終了します。良いですか？", box->m_message);
+            EXPECT_EQ(L"はい", box->m_firstLabel);
+            EXPECT_EQ(L"いいえ", box->m_secondLabel);
+            EXPECT_EQ(1, box->m_style);
+            EXPECT_EQ(0, box->m_autoAnswerSeconds);
+            photographed = CaptureWindowToPng(box->m_hWnd, app_test::ScreenshotPath(L"student_app_end_question.png").c_str());
+            box->PostMessage(kSceneResult, 2, 0);  // "いいえ"
+            return true;
+          },
+          [&] {
+            if (OpenYesNoBox(dlg.m_hWnd)) return false;
+            EXPECT_TRUE(IsWindowVisible(dlg.m_hWnd));  // still running
+            return true;
+          },
+      });
+  EXPECT_TRUE(photographed);
+}
+
+TEST_F(MainBrowser, EndCommandLogsOutOnlyAfterAServerPage) {
+  auto logouts = [&] {
+    int n = 0;
+    for (const RecordedRequest& r : server.Requests())
+      if (r.target.find("/slatehouse/logout.jsp?istime=") == 0) ++n;
+    return n;
+  };
+  for (bool serverSeen : {false, true}) {
+    TestBrowser dlg;
+    INT_PTR result = 0;
+    theTabletApp.SetBaseUrl(base);
+    dlg.m_serverKnown = false;
+    Steps steps({
+        [&] {
+          if (!dlg.m_hWnd) return false;
+          if (serverSeen) dlg.Complete(Student(L"practice-ready.action"));
+          theTabletApp.ScreenMode = 4;
+          return dlg.PostMessage(WM_COMMAND, ID_APP_EXIT, 0) != FALSE;
+        },
+        [&] {
+          dlgApYesNoBox* box = OpenYesNoBox(dlg.m_hWnd);
+          if (!box) return false;
+          box->PostMessage(kSceneResult, 1, 0);  // "はい"
+          return true;
+        },
+    });
+    dlg.m_strCurrentUrl = L"";
+    theTabletApp.m_pMainWnd = &dlg;
+    result = dlg.DoModal();
+    EXPECT_EQ(1, result);
+    EXPECT_EQ(0, theTabletApp.ScreenMode);
+    EXPECT_EQ(serverSeen ? 1 : 0, logouts()) << serverSeen;
+    EXPECT_FALSE(dlg.m_serverKnown);
+    server.ClearRequests();
+  }
+}
+
+TEST_F(MainBrowser, ClosingPageAnswersItselfAndEndsWithoutLogout) {
+  Set(L"config", L"endAutoOkTime", L"2");
+  TestBrowser dlg;
+  bool photographed = false;
+  dlg.m_strCurrentUrl = L"";
+  theTabletApp.m_pMainWnd = &dlg;
+  Steps steps({
+      [&] {
+        if (!dlg.m_hWnd) return false;
+        dlg.Complete(Student(L"practice-ready.action"));  // a server page was seen
+        dlg.Navigate(base + L"slatehouse/window.close.html");
+        return true;
+      },
+      [&] {
+        dlgApYesNoBox* box = OpenYesNoBox(dlg.m_hWnd);
+        if (!box) return false;
+        EXPECT_EQ(L"パラバインを終了します。", box->m_message);
+        EXPECT_EQ(0, box->m_style);
+        EXPECT_EQ(2, box->m_autoAnswerSeconds);
+        photographed = CaptureWindowToPng(box->m_hWnd, app_test::ScreenshotPath(L"student_app_closing_page.png").c_str());
+        return true;  // nobody answers: it answers itself after 2 seconds
+      },
+  });
+  EXPECT_EQ(1, dlg.DoModal());
+  EXPECT_TRUE(photographed);
+  for (const RecordedRequest& r : server.Requests()) EXPECT_EQ(std::string::npos, r.target.find("logout.jsp"));
+}
+
+TEST_F(MainBrowser, ClosePageUnderTheStudentPagesDoesNotAsk) {
+  TestBrowser dlg;
+  Run(dlg, L"",
+      {
+          [&] {
+            dlg.Navigate(Student(L"window.close.html"));
+            return true;
+          },
+          [&] {
+            EXPECT_EQ(nullptr, OpenYesNoBox(dlg.m_hWnd));
+            return true;
+          },
+      });
+}
+
+TEST_F(MainBrowser, ScreenCaptureNamesTheFileAndSaysSo) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring folder = std::wstring(temp) + L"pallv_shots_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  TestBrowser dlg;
+  std::vector<std::wstring> messages;
+  auto answer = [&] {
+    dlgApYesNoBox* box = OpenYesNoBox(dlg.m_hWnd);
+    if (!box) return false;
+    messages.push_back(box->m_message);
+    EXPECT_EQ(0, box->m_style);
+    EXPECT_EQ(L"はい", box->m_firstLabel);
+    box->PostMessage(kSceneResult, 1, 0);
+    return true;
+  };
+  Run(dlg, L"",
+      {
+          [&] {
+            theTabletApp.m_screenshotFolder = folder.c_str();
+            return dlg.PostMessage(WM_COMMAND, ID_SCREEN_CAPTURE, 0) != FALSE;
+          },
+          answer,
+          [&] {
+            theTabletApp.m_screenshotFolder = (folder + L"missing\\").c_str();
+            return dlg.PostMessage(WM_COMMAND, ID_SCREEN_CAPTURE, 0) != FALSE;
+          },
+          answer,
+      });
+  ASSERT_EQ(2u, messages.size());
+  EXPECT_EQ(L"保存しました。", messages[0]);
+  EXPECT_EQ(L"保存できませんでした。", messages[1]);
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((folder + L"pallv_*.png").c_str(), &found);
+  ASSERT_NE(INVALID_HANDLE_VALUE, find);
+  std::wstring name = found.cFileName;
+  FindClose(find);
+  EXPECT_EQ(25u, name.size());  // pallv_YYYYMMDD_HHMMSS.png
+  EXPECT_EQ(L".png", name.substr(21));
+  DeleteFileW((folder + name).c_str());
+  RemoveDirectoryW(folder.c_str());
+  theTabletApp.m_screenshotFolder.Empty();
+}
+
+TEST_F(MainBrowser, BookmarkLogsOutOnceAndNavigates) {
+  Set(L"config", L"bookmark", L"1");
+  Set(L"start", L"url", (std::wstring(Student(L"top.action").GetString())).c_str());
+  Set(L"start", L"title", L"授業");
+  Set(L"bookmark1", L"url", (std::wstring(Student(L"paintboard.action?encId=BM").GetString())).c_str());
+  Set(L"bookmark1", L"title", L"ペイントボード");
+  TestBrowser dlg;
+  auto chooseFirst = [&] {
+    HWND window = app_test::FindThreadWindow(nullptr, dlg.m_hWnd);
+    dlgApBookmark* box = window ? dynamic_cast<dlgApBookmark*>(CWnd::FromHandlePermanent(window)) : nullptr;
+    if (!box) return false;
+    box->PostMessage(WM_COMMAND, IDOK, 0);  // the first row is selected
+    return true;
+  };
+  Run(dlg, L"",
+      {
+          [&] {
+            dlg.Complete(Student(L"practice-ready.action"));
+            return dlg.PostMessage(WM_COMMAND, ID_BOOKMARK, 0) != FALSE;
+          },
+          chooseFirst,
+          [&] { return RequestsFor("/slatehouse/classworkstudent/top.action") == 1; },
+          [&] { return dlg.PostMessage(WM_COMMAND, ID_BOOKMARK, 0) != FALSE; },
+          chooseFirst,
+          [&] { return RequestsFor("/slatehouse/classworkstudent/top.action") == 2; },
+      });
+  int logouts = 0;
+  for (const RecordedRequest& r : server.Requests())
+    if (r.target.find("/slatehouse/logout.jsp") == 0) ++logouts;
+  EXPECT_EQ(1, logouts);  // the second bookmark came after the logout
 }
