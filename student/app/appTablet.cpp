@@ -10,6 +10,7 @@
 #include "student/app/MainBrowserRules.h"
 #include "student/app/NativeScreens.h"
 #include "student/app/dlgMainBrowser.h"
+#include "student/ui/ScreenMode.h"
 
 namespace {
 
@@ -66,9 +67,11 @@ appTablet::appTablet()
       m_hakushiGousei(false),
       m_mainBrowser(nullptr) {
   m_tempPath[0] = 0;
+  // The popup boxes and screens of student/ui read this object's screen mode.
+  BindScreenMode(&ScreenMode);
 }
 
-appTablet::~appTablet() = default;
+appTablet::~appTablet() { BindScreenMode(nullptr); }
 
 CString appTablet::GetBaseUrl() const {
   CSingleLock lock(&m_baseLock, TRUE);

@@ -1,5 +1,5 @@
 #pragma once
-// Resource ids of the student program.
+// Resource ids of the student program; the numbers are fixed by the system.
 
 #define IDR_MAINFRAME 128          // the program's icon
 #define IDR_MAIN_MENU 131          // the main menu ("メインメニュー")
@@ -8,6 +8,11 @@
 #define IDD_SOCIAL_READING 204
 #define IDD_HOMEWORK 205
 #define IDD_VERSION 206
+// The popup boxes (student/ui).
+#define IDD_AP_BOOKMARK 207
+#define IDD_AP_SELECT 208
+#define IDD_AP_COMMENT 209
+#define IDD_AP_YESNO 210
 #define IDB_PRODUCT 401            // the product's picture in the version box
 
 #define IDC_VERSION_PRODUCT 801
@@ -22,7 +27,7 @@
 #define ID_OPEN_SOCIAL_READING 32775
 #define ID_OPEN_SOCIAL_READING_CONFIRM 32776
 #define ID_OPEN_HOMEWORK 32777
-#define ID_KEYBOARD 32780
+#define ID_KEYBOARD 32780         // toggles the on-screen keyboard (also sent by the comment boxes)
 #define ID_FORCE_SEND 32781
 #ifndef ID_APP_EXIT
 #define ID_APP_EXIT 0xE141         // 57665

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "student/ui/d2dResourceFactory.h"
 #include <string>
 #include <vector>
 
@@ -26,6 +28,42 @@ inline std::wstring ScreenshotPath(const wchar_t* name) {
     if (c == L'/') c = L'\\';
   CreateDirectoryW((L"Z:" + wide).c_str(), nullptr);
   return L"Z:" + wide + L"\\" + name;
+}
+// A window as it shows on the screen (Direct2D windows are read from the screen, not from
+// their own device context), saved as PNG. Under Wine a frame drawn right after the window
+// is mapped may not reach the screen: it is drawn twice with a pause first.
+inline bool PhotographWindow(HWND window, const wchar_t* name) {
+  for (int pass = 0; pass < 2; ++pass) {
+    Sleep(200);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    GdiFlush();
+  }
+  Sleep(200);
+  RECT r;
+  GetWindowRect(window, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  if (width <= 0 || height <= 0) return false;
+  const UINT stride = ((static_cast<UINT>(width) * 3 + 3) / 4) * 4;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, dib);
+  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  bool saved = theResourceFactory.SaveBitmapAsPng(bits, static_cast<size_t>(stride) * height, width, height, stride,
+                                                  ScreenshotPath(name));
+  SelectObject(memory, old);
+  DeleteObject(dib);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return saved;
 }
 #endif
 

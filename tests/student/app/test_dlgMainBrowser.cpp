@@ -414,7 +414,7 @@ TEST_F(MainBrowser, CloseAsksAndNoKeepsTheWindow) {
             EXPECT_EQ(L"いいえ", box->m_secondLabel);
             EXPECT_EQ(1, box->m_style);
             EXPECT_EQ(0, box->m_autoAnswerSeconds);
-            photographed = CaptureWindowToPng(box->m_hWnd, app_test::ScreenshotPath(L"student_app_end_question.png").c_str());
+            photographed = app_test::PhotographWindow(box->m_hWnd, L"student_app_end_question.png");
             box->PostMessage(kSceneResult, 2, 0);  // "いいえ"
             return true;
           },
@@ -474,7 +474,16 @@ TEST_F(MainBrowser, ClosingPageAnswersItselfAndEndsWithoutLogout) {
       [&] {
         if (!dlg.m_hWnd) return false;
         dlg.Complete(Student(L"practice-ready.action"));  // a server page was seen
-        dlg.Navigate(base + L"slatehouse/window.close.html");
+        // The question runs inside the browser's event: navigate from a timer of its own so
+        // that the steps go on meanwhile.
+        static TestBrowser* s_dlg;
+        static CString s_url;
+        s_dlg = &dlg;
+        s_url = base + L"slatehouse/window.close.html";
+        SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+          KillTimer(nullptr, id);
+          s_dlg->Navigate(s_url);
+        });
         return true;
       },
       [&] {
@@ -483,7 +492,7 @@ TEST_F(MainBrowser, ClosingPageAnswersItselfAndEndsWithoutLogout) {
         EXPECT_EQ(L"パラバインを終了します。", box->m_message);
         EXPECT_EQ(0, box->m_style);
         EXPECT_EQ(2, box->m_autoAnswerSeconds);
-        photographed = CaptureWindowToPng(box->m_hWnd, app_test::ScreenshotPath(L"student_app_closing_page.png").c_str());
+        photographed = app_test::PhotographWindow(box->m_hWnd, L"student_app_closing_page.png");
         return true;  // nobody answers: it answers itself after 2 seconds
       },
   });
