@@ -10,6 +10,7 @@
 
 #include "student/app/appTablet.h"
 #include "student/app/ServerReplies.h"
+#include "student/ui/ScreenMode.h"
 
 namespace {
 
@@ -291,4 +292,12 @@ TEST_F(AppTablet, BaseAddressIsACopyTakenUnderTheLock) {
   GetExitCodeThread(reader, &bad);
   CloseHandle(reader);
   EXPECT_EQ(0u, bad);
+}
+
+TEST_F(AppTablet, PopupBoxesWatchTheApplicationsScreenMode) {
+  theTabletApp.ScreenMode = 3;
+  EXPECT_EQ(3, GetScreenMode());
+  SetScreenMode(0);
+  EXPECT_EQ(0, theTabletApp.ScreenMode);
+  EXPECT_TRUE(theTabletApp.IsScreenMode(0));
 }
