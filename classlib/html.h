@@ -1,6 +1,5 @@
 #pragma once
-// CDHtmlDialog: a dialog whose client area is an embedded WebBrowser control, and the
-// URL splitter AfxParseURL.
+// CDHtmlDialog: a dialog whose client area is an embedded WebBrowser control.
 //
 // OnInitDialog creates the browser over the whole client area and navigates to
 // m_strCurrentUrl when it is not empty. The browser's BeforeNavigate2 (250),
@@ -14,28 +13,13 @@
 #include <wininet.h>
 
 #include "classlib/cstring.h"
+#include "classlib/internet.h"  // AfxParseURL
 #include "classlib/dialog.h"
 #include "classlib/olecontrol.h"
 
 #ifndef AFX_IDC_BROWSER
 #define AFX_IDC_BROWSER 0xE804
 #endif
-
-// Service types of AfxParseURL.
-#ifndef AFX_INET_SERVICE_HTTP
-#define AFX_INET_SERVICE_FTP 1
-#define AFX_INET_SERVICE_GOPHER 2
-#define AFX_INET_SERVICE_HTTP 3
-#define AFX_INET_SERVICE_FILE 4
-#define AFX_INET_SERVICE_HTTPS 0x100B
-#define AFX_INET_SERVICE_UNK 0x1000
-#endif
-
-// Splits "scheme://[user[:password]@]server[:port][/object]" into the service, the
-// server, the object (path with query, "/" when absent) and the port (the scheme's
-// default when absent). FALSE for anything else (no "://", no server, a bad port).
-BOOL AfxParseURL(LPCTSTR pstrURL, DWORD& dwServiceType, CString& strServer, CString& strObject,
-                 INTERNET_PORT& nPort);
 
 // Element events of the page (not used by the programs; kept as the dialog's base).
 class CDHtmlEventSink {
