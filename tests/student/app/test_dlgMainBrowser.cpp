@@ -350,6 +350,46 @@ TEST_F(MainBrowser, PlacementKeysAndMenu) {
       });
 }
 
+TEST_F(MainBrowser, DocumentCompleteTakesTheBrowsersInnerWindowForGestures) {
+  // Wine raises no DocumentComplete and makes no inner window: both are supplied here.
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"Internet Explorer_Server";
+  RegisterClassW(&wc);
+  TestBrowser dlg;
+  Run(dlg, L"",
+      {
+          [&] {
+            EXPECT_NE(nullptr, dlg.m_wndBrowser.m_hWnd);
+            if (!dlg.m_wndBrowser.m_hWnd) return true;
+            HWND inner = CreateWindowExW(WS_EX_ACCEPTFILES, L"Internet Explorer_Server", L"", WS_CHILD, 0, 0, 10, 10,
+                                         dlg.m_wndBrowser.m_hWnd, nullptr, nullptr, nullptr);
+            dlg.OnDocumentComplete(nullptr, L"http://127.0.0.1:9/x");
+            EXPECT_EQ(inner, dlg.m_gestureWnd.m_hWnd);
+            EXPECT_EQ(0, GetWindowLongW(inner, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+            EXPECT_EQ(reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0x10318)),
+                      GetPropW(dlg.m_wndBrowser.m_hWnd, L"MicrosoftTabletPenServiceProperty"));
+            EXPECT_EQ(static_cast<LRESULT>(0x10318), SendMessageW(inner, WM_TABLET_QUERYSYSTEMGESTURESTATUS, 0, 0));
+            // A press-and-tap on the page asks for the bookmarks once it ends.
+            GESTUREINFO info = {sizeof info};
+            info.dwID = GID_PRESSANDTAP;
+            info.dwFlags = GF_END;
+            EXPECT_TRUE(dlg.m_gestureWnd.OnGesture(info));
+            MSG msg;
+            EXPECT_TRUE(PeekMessage(&msg, dlg.m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+            EXPECT_EQ(static_cast<WPARAM>(ID_BOOKMARK), msg.wParam);
+            // The same document again changes nothing; a destroyed window is let go.
+            dlg.OnDocumentComplete(nullptr, L"http://127.0.0.1:9/x");
+            EXPECT_EQ(inner, dlg.m_gestureWnd.m_hWnd);
+            DestroyWindow(inner);
+            dlg.OnDocumentComplete(nullptr, L"http://127.0.0.1:9/y");
+            EXPECT_EQ(nullptr, dlg.m_gestureWnd.m_hWnd);
+            return true;
+          },
+      });
+}
+
 TEST_F(MainBrowser, WithoutMenuSettingNoMenuButPressAndTapStillOpensBookmarks) {
   Set(L"config", L"menu", L"0");
   TestBrowser dlg;
