@@ -41,7 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (result == replies::HomeworkResult::Ok) {
     // An accepted client path never leaves the data folder.
     if (order.clientPath.compare(0, 8, L"C:\\data\\") != 0) abort();
-    if (order.clientPath.find(L"..") != std::wstring::npos) abort();
+    // No component is "..", and nothing but the folder holds a drive colon.
+    std::wstring rest = order.clientPath.substr(8);
+    size_t start = 0;
+    while (start <= rest.size()) {
+      size_t end = rest.find(L'\\', start);
+      if (end == std::wstring::npos) end = rest.size();
+      if (rest.compare(start, end - start, L"..") == 0) abort();
+      start = end + 1;
+    }
+    if (rest.find(L':') != std::wstring::npos) abort();
   }
 
   std::wstring wide = AsWide(data, size);
