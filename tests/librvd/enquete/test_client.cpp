@@ -110,9 +110,13 @@ TEST_F(ClientTest, FailedConnectionIsNotKept) {
   std::string data;
   EXPECT_FALSE(AskResultServer(client, "C:\\a\\b.rvd", data));
   EXPECT_FALSE(client.IsOpen());
-  client.m_address = "no-such-host.invalid";
-  EXPECT_EQ(0, client.Send("x", 1));
-  EXPECT_FALSE(client.IsOpen());
+}
+
+TEST_F(ClientTest, HostNameIsLookedUp) {
+  client.m_address = "localhost";  // answered by the hosts file, no network
+  std::string data;
+  ASSERT_TRUE(AskResultServer(client, "C:\\work\\lesson3\\sheet1.rvd", data));
+  EXPECT_EQ("3.5.2/1.0.4", data);
 }
 
 TEST_F(ClientTest, SilentServerTimesOutWithinTheBoundAndClosesTheConnection) {

@@ -326,3 +326,31 @@ TEST_F(EnqueteResultDraw, DateFromAGivenTimeOrNow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The library-wide format and family outlive no GDI+: released with the last document
+// and made again for the next one.
+TEST(GdiplusShared, SharedObjectsFollowTheDocuments) {
+  ULONG_PTR first = 0, second = 0;
+  ASSERT_TRUE(gdip::StartupForDocument(first));
+  ASSERT_TRUE(gdip::StartupForDocument(second));
+  EXPECT_NE(nullptr, gdip::TypographicNoWrap());
+  EXPECT_NE(nullptr, CreateGdiplusFont(L"no such family here", 12, 0)) << "the generic family stands in";
+  gdip::ShutdownForDocument(first);
+  EXPECT_NE(nullptr, gdip::TypographicNoWrap()) << "still one document open";
+  gdip::ShutdownForDocument(second);
+  for (int round = 0; round < 2; ++round) {
+    ULONG_PTR again = 0;
+    ASSERT_TRUE(gdip::StartupForDocument(again));
+    EXPECT_NE(nullptr, gdip::TypographicNoWrap());
+    EXPECT_NE(nullptr, CreateGdiplusFont(L"no such family here", 12, 0));
+    std::string p = enquete_fixtures::FormPayload(0, 0, true, 'a', "Q", {"x"});
+    EnqueteForm form;
+    EXPECT_TRUE(form.Parse(reinterpret_cast<const uint8_t*>(p.data()), p.size()));
+    EXPECT_GT(form.m_naturalWidth, 0);
+    gdip::ShutdownForDocument(again);
+  }
+}
+
+}  // namespace
