@@ -53,6 +53,9 @@ FormatPtr Typographic(bool wrap, StringAlignment horizontal, StringAlignment ver
   if (!copy) return nullptr;
   INT flags = 0;
   GdipGetStringFormatFlags(copy, &flags);
+  // Without the line limit: a row box is one measured line high, and a line drawn under a
+  // scaling transform can come out a fraction taller, which would hide it whole.
+  flags &= ~StringFormatFlagsLineLimit;
   GdipSetStringFormatFlags(copy, wrap ? flags & ~StringFormatFlagsNoWrap : flags | StringFormatFlagsNoWrap);
   GdipSetStringFormatAlign(copy, horizontal);
   GdipSetStringFormatLineAlign(copy, vertical);

@@ -304,6 +304,34 @@ TEST_F(EnqueteResultDraw, NoVotesDrawAGreyDisc) {
   for (double degrees : {0.0, 90.0, 200.0}) EXPECT_TRUE(Near(expected, PieAt(surface, chart, degrees), 4));
 }
 
+// Drawn into page units under a scaling mapping (a thumbnail), the row texts still show:
+// a row box is one measured line high, and a scaled line may come out a little taller.
+TEST_F(EnqueteResultDraw, RowTextsShowUnderAScalingMapping) {
+  std::string p = ResultPayload(0, 'a', "Which one?", {"A", "B", "C"});
+  EnqueteResult chart;
+  ASSERT_TRUE(chart.Parse(Bytes(p), p.size()));
+  ASSERT_TRUE(chart.SetResultData("1.2.3", true, true));
+  EnqueteSurface surface(933, 546);
+  int saved = SaveDC(surface.dc);
+  SetMapMode(surface.dc, MM_ANISOTROPIC);
+  SetWindowExtEx(surface.dc, 618, 395, nullptr);
+  SetViewportExtEx(surface.dc, 933, 546, nullptr);
+  RECT page = {0, 0, 618, 395};
+  chart.Draw(surface.dc, page, 0);
+  RestoreDC(surface.dc, saved);
+  surface.Save("enquete_result_bar_thumbnail.png");
+  const double sx = 933.0 / 618, sy = 546.0 / 395;
+  for (int row = 0; row < 3; ++row) {
+    float top = chart.m_chartTop + row * 2.3f * chart.m_R;
+    int drawn = 0;
+    for (int y = static_cast<int>(top * sy); y < static_cast<int>((top + chart.m_R) * sy); ++y)
+      for (int x = static_cast<int>((chart.m_chartLeft + chart.m_L) * sx);
+           x < static_cast<int>((chart.m_chartLeft + chart.m_L + chart.m_C + chart.m_P) * sx); ++x)
+        if (surface.Pixel(x, y) != RGB(255, 255, 255)) ++drawn;
+    EXPECT_GT(drawn, 0) << "count and share of row " << row;
+  }
+}
+
 TEST_F(EnqueteResultDraw, DateFromAGivenTimeOrNow) {
   std::string p = ResultPayload(0, 'a', "T", {"A"});
   EnqueteResult chart;
