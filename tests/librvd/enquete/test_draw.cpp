@@ -121,6 +121,33 @@ TEST_F(EnqueteFormDraw, ScaleMultipliesThePicture) {
   EXPECT_EQ(0, DarkInside(surface, BoxAt(two, step2, 1)));
 }
 
+// Under a scaling mapping boxes (GDI) and texts (GDI+) scale together.
+TEST_F(EnqueteFormDraw, BoxesAndTextsScaleTogetherUnderAMapping) {
+  std::string p = FormPayload(0, 0, true, 'a', "Question", {"one", "two"});
+  EnqueteForm form;
+  form.m_answer = "a1";
+  ASSERT_TRUE(form.Parse(Bytes(p), p.size()));
+  EnqueteSurface surface(form.m_width * 2, form.m_height * 2);
+  int saved = SaveDC(surface.dc);
+  SetMapMode(surface.dc, MM_ANISOTROPIC);
+  SetWindowExtEx(surface.dc, 1, 1, nullptr);
+  SetViewportExtEx(surface.dc, 2, 2, nullptr);
+  form.Draw(surface.dc, 0, 0, 0);
+  RestoreDC(surface.dc, saved);
+  surface.Save("enquete_form_mapped.png");
+  RECT box;
+  double step;
+  form.GetCheckBoxRect(box, step, 0, 0);
+  RECT twice = {box.left * 2, box.top * 2, box.right * 2, box.bottom * 2};
+  EXPECT_GT(DarkInside(surface, twice), 0) << "the checked box at twice its place";
+  // The first choice's text starts right of its box, on its row, at twice the layout.
+  int drawn = 0;
+  for (int y = static_cast<int>(form.m_cy * 2); y < static_cast<int>((form.m_cy + form.m_d) * 2); ++y)
+    for (int x = static_cast<int>(form.m_cx * 2); x < surface.width; ++x)
+      if (surface.Pixel(x, y) != RGB(255, 255, 255)) ++drawn;
+  EXPECT_GT(drawn, 0);
+}
+
 TEST_F(EnqueteFormDraw, CountMismatchDoesNotParse) {
   std::string p = FormPayload(0, 0, true, 'a', "Q", {"one"}, 2);
   EnqueteForm form;
