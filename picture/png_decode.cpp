@@ -36,8 +36,9 @@ struct PngReadJob {
   // file facts read before transforms
   int fileColourType;
   int fileBitDepth;
-  bool lowGrey;  // grey of 2 or 4 bits: indices into a grey ramp
-  double rampGamma;  // gamma correction exponent of that ramp, 0 for none
+  bool lowGrey;  // grey of 1, 2 or 4 bits: indices into a grey ramp, keyed like a palette
+  double rampGamma;  // gamma correction exponent of a grey picture's ramp, 0 for none
+  double pixelGamma;  // the same for the bytes of a colour-keyed RGB picture
   // result layout
   uint32_t width;
   uint32_t height;
@@ -84,11 +85,17 @@ bool ClaimFitsData(uint64_t width, uint64_t height, int channels, int bitDepth, 
 
 // gamma: the correction exponent, 0 for none; like libpng, corrections within 5 % of
 // 1 are left out.
+bool GammaSignificant(double gamma) { return gamma > 0 && (gamma < 0.95 || gamma > 1.05); }
+
+uint8_t GammaCorrected(uint8_t v, double gamma) {
+  return static_cast<uint8_t>(std::floor(255.0 * std::pow(v / 255.0, gamma) + 0.5));
+}
+
 void WriteGreyRamp(uint8_t* table, uint32_t entries, uint32_t ramp, double gamma) {
-  bool correct = gamma > 0 && (gamma < 0.95 || gamma > 1.05);
+  bool correct = GammaSignificant(gamma);
   for (uint32_t k = 0; k < entries && k < ramp; ++k) {
     uint8_t v = static_cast<uint8_t>(255.0 / (ramp - 1) * k + 0.5);
-    if (correct) v = static_cast<uint8_t>(std::floor(255.0 * std::pow(v / 255.0, gamma) + 0.5));
+    if (correct) v = GammaCorrected(v, gamma);
     table[4 * k] = table[4 * k + 1] = table[4 * k + 2] = v;
   }
 }
@@ -110,7 +117,9 @@ int RunPngRead(PngReadJob* job) {
   png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
   job->fileColourType = colourType;
   job->fileBitDepth = bitDepth;
-  job->lowGrey = colourType == PNG_COLOR_TYPE_GRAY && (bitDepth == 2 || bitDepth == 4);
+  // 1-bit grey too: libpng's compose of packed pixels against a key spoils the opaque
+  // pixels that share a byte with transparent ones.
+  job->lowGrey = colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8;
   if (!ClaimFitsData(width, height, png_get_channels(png, info), bitDepth, job->size))
     png_error(png, "picture larger than its data");
 
@@ -122,10 +131,13 @@ int RunPngRead(PngReadJob* job) {
     png_get_gAMA(png, info, &fileGamma);
   }
   if (fileGamma > 0) {
-    // Low-bit grey samples are indices here: its ramp is corrected instead, as a
-    // palette's entries would be.
-    if (job->lowGrey)
+    // A colour key names stored samples, so keyed pictures keep theirs until the mask
+    // is made: grey samples are indices into a ramp, which is corrected instead (as a
+    // palette's entries would be); keyed RGB bytes are corrected after the mask.
+    if (colourType == PNG_COLOR_TYPE_GRAY)
       job->rampGamma = 1.0 / (fileGamma * 2.2);
+    else if (colourType == PNG_COLOR_TYPE_RGB && hasTrns && !job->flatten)
+      job->pixelGamma = 1.0 / (fileGamma * 2.2);
     else
       png_set_gamma(png, 2.2, fileGamma);
   }
@@ -224,6 +236,21 @@ int RunPngRead(PngReadJob* job) {
   return 0;
 }
 
+// Keyed RGB pictures are read uncorrected so that the key meets the stored samples;
+// their bytes are corrected here, after the mask.
+void ApplyPixelGamma(PngReadJob* job) {
+  if (!GammaSignificant(job->pixelGamma)) return;
+  uint8_t lookup[256];
+  for (int v = 0; v < 256; ++v) lookup[v] = GammaCorrected(static_cast<uint8_t>(v), job->pixelGamma);
+  uint64_t stride = DibStride(job->width, job->bitsPerPixel);
+  uint8_t* bits = job->dib->m_data + (job->dib->m_size - stride * job->height);
+  uint64_t rowBytes = static_cast<uint64_t>(job->width) * (job->bitsPerPixel / 8);
+  for (uint32_t y = 0; y < job->height; ++y) {
+    uint8_t* row = bits + y * stride;
+    for (uint64_t i = 0; i < rowBytes; ++i) row[i] = lookup[row[i]];
+  }
+}
+
 uint32_t EntryColour(const uint8_t* table, uint32_t k) {
   const uint8_t* e = table + 4 * k;
   return static_cast<uint32_t>(e[2]) | (static_cast<uint32_t>(e[1]) << 8) |
@@ -304,10 +331,11 @@ void ApplyTransparency(PngReadJob* job, MemBuffer* mask, PngDecodeInfo* out) {
       return;
     }
     // Treated as a palette whose alpha table is 255 up to the key value and 0 there:
-    // index 0 alone is a mask, any later one alpha per entry.
+    // index 0 alone is a mask, any later one alpha per entry. One bit is keyed by its
+    // colour, which is a mask over that index as well.
     out->transparentColour = EntryColour(table, index);
-    if (index == 0) {
-      int indices[1] = {0};
+    if (index == 0 || job->fileBitDepth == 1) {
+      int indices[1] = {static_cast<int>(index)};
       BuildDibMaskFromIndices(dib, indices, 1, mask);
       return;
     }
@@ -318,8 +346,12 @@ void ApplyTransparency(PngReadJob* job, MemBuffer* mask, PngDecodeInfo* out) {
   if (job->flatten) return;  // libpng composited these
   uint32_t colour;
   if (type == PNG_COLOR_TYPE_GRAY) {
+    // The samples are indices into the (possibly corrected) ramp: key the index.
     uint32_t g = TrnsSample(trnsColour->gray, job->fileBitDepth);
-    colour = g | (g << 8) | (g << 16);
+    int indices[1] = {static_cast<int>(g)};
+    BuildDibMaskFromIndices(dib, indices, 1, mask);
+    out->transparentColour = g | (g << 8) | (g << 16);
+    return;
   } else if (type == PNG_COLOR_TYPE_RGB) {
     colour = TrnsSample(trnsColour->red, job->fileBitDepth) |
              (static_cast<uint32_t>(TrnsSample(trnsColour->green, job->fileBitDepth)) << 8) |
@@ -329,6 +361,14 @@ void ApplyTransparency(PngReadJob* job, MemBuffer* mask, PngDecodeInfo* out) {
   }
   BuildDibMaskFromColour(dib, colour, mask);
   out->transparentColour = colour;
+}
+
+// After a failure while reading rows: whether libpng had already moved past the last
+// row of the last pass (it then fails finishing the pixel data, not inside a row).
+bool RowsAllArrived(PngReadJob* job) {
+  if (job->stage != 1) return false;
+  if (job->interlaced) return png_get_current_pass_number(job->png) >= 7;
+  return png_get_current_row_number(job->png) >= job->height;
 }
 
 }  // namespace
@@ -358,20 +398,26 @@ bool DecodePngData(const void* data, size_t size, bool flatten, MemBuffer* dib, 
   if (!failed) {
     info->complete = true;
     ApplyTransparency(&job, mask, info);
+    ApplyPixelGamma(&job);
     ok = true;
   } else if (job.stage == 0) {
     dib->m_size = 0;
     ok = false;
   } else {
-    // Broken off inside or after the rows: keep what arrived, clear the rest.
-    if (job.stage == 1 && !job.interlaced) {
+    // Broken off inside or after the rows: keep what arrived, clear the rest. libpng
+    // finishes the pixel data inside the last row's read, so a file whose end is broken
+    // can fail there with every row in place.
+    bool allRows = job.stage == 2 || RowsAllArrived(&job);
+    if (!allRows && !job.interlaced) {
       for (uint32_t y = job.rowsDone; y < job.height; ++y)
         memset(job.rowPointers[y], 0, static_cast<size_t>(DibStride(job.width, job.bitsPerPixel)));
     }
-    info->complete = job.stage == 2;
-    // A flattened palette is composited in its colour table, which is whole already;
+    info->complete = allRows;
+    // A complete picture keeps its own transparency whatever follows its rows. A
+    // flattened palette is composited in its colour table, which is whole already;
     // without it the transparent entries would show their own colour.
-    if (flatten) ApplyTransparency(&job, mask, info);
+    if (allRows || flatten) ApplyTransparency(&job, mask, info);
+    ApplyPixelGamma(&job);
     ok = true;
   }
   free(job.rowPointers);

@@ -73,7 +73,9 @@ int RunPngWrite(PngWriteJob* job) {
   if (bits > 8) png_set_bgr(png);
 
   bool is565 = false;
-  if (bits == 16 && h->biCompression == kDibBitFields && h->biSize == 40) {
+  // The masks follow a 40-byte header and are part of the larger ones (V4, V5): at
+  // offset 40 either way.
+  if (bits == 16 && h->biCompression == kDibBitFields && (h->biSize == 40 || h->biSize >= 52)) {
     const uint8_t* m = reinterpret_cast<const uint8_t*>(h) + 40;
     uint32_t green = static_cast<uint32_t>(m[4]) | (static_cast<uint32_t>(m[5]) << 8);
     is565 = green == 0x07E0;

@@ -1,6 +1,21 @@
 // Stand-in school server: a real HTTP/1.1 server on 127.0.0.1 that answers the
 // teacher and student programs' requests in the exact forms they read. Tests run it
 // in-process on a thread; SchoolServer.exe runs it for scripts/run.
+//
+// Routes are found by the end of the path, so the programs may be pointed at
+// BaseUrl() or at BaseUrl() + "slatehouse/" (the usual server address), with or without a
+// further base path ([Config] UR2): "/slatehouse/demologin-async.action" and
+// "/demologin-async.action" both reach the session check.
+//
+// Sessions: a session check (demologin-async.action) or the login page with a valid login
+// returns the teacher's live session, or opens a new one; the id travels in the path as
+// ";jsessionid=ID" (the JSESSIONID cookie, set at login, is taken too). Sessions end after
+// SetSessionTimeout() idle seconds (default 1800) or ExpireSessions(). An action that needs
+// a session (classworkteacher/...) with an unknown or expired one is answered, as the school
+// server does, with status 200 and the JSON error
+//   {"result":"SESSION_ERROR","errMsg":"セッションが切れました。もう一度ログインしてください。"}
+// and changes nothing. A refused login is a session reply without sessionId:
+//   {"result":"NG","userId":0,"groupId":0}
 #pragma once
 
 #include <cstdint>
@@ -30,7 +45,11 @@ struct RecordedRequest {
     bool HasField(const std::string& name) const;
 };
 
-// A fault a route answers with instead of its normal reply, until cleared.
+// A fault a route answers with instead of its normal reply, until cleared. The route key of
+// SetFault is a route name or a path below the web root ("slatehouse/demologin-async.action"
+// and "demologin-async.action" both match that route), or "*" for every request. Status, Body
+// and CloseNoReply replace the route entirely (no effect on the server's state); Segmented
+// runs the route. Every request is recorded, faulted or not.
 struct Fault {
     enum class Kind {
         None,
@@ -38,7 +57,8 @@ struct Fault {
         Body,           // status 200 with `body` as it is (garbage, exact sizes...)
         Segmented,      // the normal reply, written in `segment`-byte pieces with `pauseMs` between
         CloseNoReply,   // read the request, then close without a byte
-        RefuseSession,  // a session reply without any sessionId (login refused)
+        RefuseSession,  // the route's refusal: on the session check a reply without any
+                        // sessionId (login refused), on a session action the session error
     };
     Kind kind = Kind::None;
     int status = 500;
@@ -56,6 +76,7 @@ struct Account {
     int userId = 0;
     int groupId = 0;
     bool listed = true;    // appears in the teacher list of the login dialog
+    bool trial = false;    // the trial account (not listed, takes the list-mode password)
 };
 
 class SchoolServer {
@@ -72,11 +93,24 @@ public:
     std::string BaseUrl() const;
     void Stop();
 
-    // Demo data: accounts and the teacher list from a UTF-8 text file (see demo-accounts.txt).
+    // Demo data: accounts and the teacher list from a UTF-8 text file (see demo-accounts.txt),
+    // replacing the accounts held. One account a line, fields separated by tabs:
+    //   loginId  password  userCode  userName  userId  groupId  list|hidden|trial
+    // "list": in the teacher list, "hidden": login by name only, "trial": the trial account.
+    // Lines starting with "#" and blank lines are skipped; codes and names hold no double
+    // quote. False (nothing changed) when the file cannot be read or a line is bad.
     bool LoadAccounts(const std::string& path);
+    bool LoadAccounts(const std::string& path, std::string* error);
     void AddAccount(const Account& account);
     // The password the login dialog's list mode sends for listed teachers and the trial account.
+    // Accepted for listed teachers (by login id or teacher code) and the trial account; default
+    // "1"; empty = list mode refused.
     void SetListModePassword(const std::string& password);
+
+    // The live session of a teacher (login id or code), empty when none.
+    std::string SessionId(const std::string& loginId) const;
+    void SetSessionTimeout(int seconds);
+    void ExpireSessions();
 
     // Route = the request path below the web root, e.g. "slatehouse/demologin-async.action".
     void SetFault(const std::string& route, const Fault& fault);
@@ -95,6 +129,20 @@ public:
     };
     Activity RunningActivity(const std::string& loginId) const;
     void SetRunningActivity(const std::string& loginId, const Activity& activity);
+
+    // What the students have done, as the progress requests report it (worksheet progress
+    // loginNum / homeworkDistributionNum, text-delivery loginnum / listsize / idlist) until
+    // the student side keeps it itself.
+    struct ClassProgress {
+        int loggedIn = 0;                     // students logged in
+        int distributed = 0;                  // students the running worksheet reached
+        std::vector<std::string> submitted;   // ids of the students who submitted
+    };
+    void SetClassProgress(const ClassProgress& progress);
+    // Answers of a started questionnaire: the count per choice (choice 1 first) and the
+    // correct choice (1-based, 0 = none). False when the questionnaire is unknown.
+    bool SetPracticeAnswers(const std::string& practiceId, const std::vector<int>& counts,
+                            int correctChoice);
 
 private:
     struct Impl;

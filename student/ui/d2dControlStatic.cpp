@@ -19,6 +19,13 @@ POINT ToClient(HWND window, POINT point) {
   return point;
 }
 
+// The wheels' points come in screen coordinates; every other mouse message's in client ones.
+LPARAM WheelPointToClient(HWND window, UINT message, LPARAM lParam) {
+  if (message != WM_MOUSEWHEEL && message != WM_MOUSEHWHEEL) return lParam;
+  POINT client = ToClient(window, {PointX(lParam), PointY(lParam)});
+  return MAKELPARAM(static_cast<WORD>(client.x), static_cast<WORD>(client.y));
+}
+
 }  // namespace
 
 d2dControlStatic::d2dControlStatic() {
@@ -261,6 +268,8 @@ void d2dControlStatic::SetZoom(float value, bool relative, bool smooth) {
 }
 
 bool d2dControlStatic::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // Converted once, before the bars or the view hit-test the point.
+  lParam = WheelPointToClient(window, message, lParam);
   if (m_hbar->OnMessage(window, message, wParam, lParam)) return true;
   if (m_vbar->OnMessage(window, message, wParam, lParam)) return true;
   const POINT point = {PointX(lParam), PointY(lParam)};
@@ -281,9 +290,7 @@ bool d2dControlStatic::OnMessage(HWND window, UINT message, WPARAM wParam, LPARA
       return false;  // the controls after this one see the press too
     case WM_MOUSEWHEEL: {
       if (!m_visible) return false;
-      // The wheel's point comes in screen coordinates.
-      POINT client = ToClient(window, point);
-      bool hit = HitTest(static_cast<float>(client.x), static_cast<float>(client.y));
+      bool hit = HitTest(static_cast<float>(point.x), static_cast<float>(point.y));
       if (!hit || !m_enabled) return hit;
       RequestFocus();
       SetZoomAnchor(nullptr);

@@ -34,6 +34,12 @@ void dlgSceneHost::ShowFailure(const std::wstring& text) {
   AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
 }
 
+BOOL dlgSceneHost::PreTranslateMessage(MSG* pMsg) {
+  // The host's own keys belong to its scene (see the header), not to the dialog manager.
+  if (pMsg->hwnd == m_hWnd && pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) return FALSE;
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
 LRESULT dlgSceneHost::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (GestureSuper* gestures = GetGestureMixin()) {
     if (message == WM_TABLET_QUERYSYSTEMGESTURESTATUS) {

@@ -197,12 +197,16 @@ std::vector<std::string> RewriteMarkerLines(const std::vector<std::string>& line
       out.push_back(line);
       continue;
     }
-    std::string page = serverUrl + "../apk/help/tgl_ex.html";
-    if (!IsPlainHttpUrl(page)) {
+    std::string page = PlainHttpUrl(serverUrl + "../apk/help/tgl_ex.html");
+    if (page.empty()) {
       unsafe = true;  // the address would change what the command line does
       continue;
     }
-    out.push_back("start \"\" \"" + page + "\"\n");
+    // The batch interpreter reads "%" as the start of a variable; "%%" is one "%". The
+    // only ones here are those of the percent-encoding.
+    std::string quoted;
+    for (char c : page) quoted += c == '%' ? std::string("%%") : std::string(1, c);
+    out.push_back("start \"\" \"" + quoted + "\"\n");
   }
   return out;
 }

@@ -1,5 +1,7 @@
 #include "teacher/app/appSettings.h"
 
+#include <windows.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -125,26 +127,70 @@ std::string ServerHostOf(const std::string& url) {
   return host;
 }
 
-bool IsPlainHttpUrl(const std::string& url) {
+namespace {
+
+// Appends the UTF-8 bytes of ANSI text as %XX; false when the text is no valid ANSI text
+// (a lead byte cut off, say).
+bool AppendPercentEncoded(const std::string& ansi, std::string* out) {
+  if (ansi.empty()) return true;
+  int wideLength = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), static_cast<int>(ansi.size()),
+                                       nullptr, 0);
+  if (wideLength <= 0) return false;
+  std::wstring wide(static_cast<size_t>(wideLength), L'\0');
+  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), static_cast<int>(ansi.size()), &wide[0], wideLength);
+  int utf8Length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+  if (utf8Length <= 0) return false;
+  std::string utf8(static_cast<size_t>(utf8Length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, &utf8[0], utf8Length, nullptr, nullptr);
+  static const char kHex[] = "0123456789ABCDEF";
+  for (unsigned char b : utf8) {
+    out->push_back('%');
+    out->push_back(kHex[b >> 4]);
+    out->push_back(kHex[b & 15]);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string PlainHttpUrl(const std::string& url) {
   size_t schemeEnd;
   if (StartsWithNoCase(url, "http://"))
     schemeEnd = 7;
   else if (StartsWithNoCase(url, "https://"))
     schemeEnd = 8;
   else
-    return false;
-  if (url.size() <= schemeEnd) return false;
-  for (unsigned char c : url) {
-    if (c <= 0x20 || c == 0x7F || c >= 0x80) return false;  // blanks, controls, line breaks
-    if (strchr("\"&|<>^%`", c)) return false;
+    return std::string();
+  if (url.size() <= schemeEnd) return std::string();
+  size_t hostEnd = url.find_first_of("/?#", schemeEnd);
+  if (hostEnd == std::string::npos) hostEnd = url.size();
+  std::string out;
+  std::string wide;  // characters above 0x7F waiting to be encoded together
+  std::vector<size_t> starts = CharStarts(url);
+  for (size_t k = 0; k < starts.size(); ++k) {
+    size_t at = starts[k], length = (k + 1 < starts.size() ? starts[k + 1] : url.size()) - at;
+    unsigned char c = static_cast<unsigned char>(url[at]);
+    if (c >= 0x80) {
+      if (at < hostEnd) return std::string();  // a host name that is not ASCII
+      wide.append(url, at, length);             // its second byte may look like "\" or "|"
+      continue;
+    }
+    if (!AppendPercentEncoded(wide, &out)) return std::string();
+    wide.clear();
+    if (c <= 0x20 || c == 0x7F) return std::string();  // blanks, controls, line breaks
+    if (strchr("\"&|<>^%`", c)) return std::string();
+    out.push_back(static_cast<char>(c));
   }
-  return true;
+  if (!AppendPercentEncoded(wide, &out)) return std::string();
+  return out;
 }
+
+bool IsPlainHttpUrl(const std::string& url) { return !PlainHttpUrl(url).empty(); }
 
 std::string BrowserStartCommand(const std::string& browser, const std::string& serverUrl,
                                 const std::string& page) {
-  std::string address = (page.size() > 7 && StartsWithNoCase(page, "http")) ? page : serverUrl + page;
-  if (!IsPlainHttpUrl(address)) return std::string();
+  std::string address = PlainHttpUrl((page.size() > 7 && StartsWithNoCase(page, "http")) ? page : serverUrl + page);
+  if (address.empty()) return std::string();
   if (browser.empty() || browser.find('"') != std::string::npos) return std::string();
   for (unsigned char c : browser)
     if (c < 0x20) return std::string();

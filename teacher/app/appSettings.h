@@ -46,11 +46,15 @@ std::string BoardHostOf(const std::string& ip);
 std::string ServerHostOf(const std::string& url);
 
 // A plain http or https address that can stand inside a command line: no quotes,
-// blanks, control characters or characters the command interpreter acts on.
+// blanks, control characters or characters the command interpreter acts on ("%"
+// included). Characters above 0x7F in the path, query or fragment are percent-encoded
+// as UTF-8 of the (ANSI) text; a host that is not ASCII is refused. Empty when refused.
+std::string PlainHttpUrl(const std::string& url);
 bool IsPlainHttpUrl(const std::string& url);
 
-// The command line that opens the login page in the configured browser, or empty when
-// the address is not a plain http(s) address (nothing is started then).
+// The command line that opens the login page in the configured browser (its address
+// as PlainHttpUrl gives it), or empty when the address is refused (nothing is started
+// then).
 std::string BrowserStartCommand(const std::string& browser, const std::string& serverUrl,
                                 const std::string& page);
 

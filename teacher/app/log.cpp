@@ -26,6 +26,10 @@ int LevelOfName(const std::string& name) {
   return LOG_LEVEL_OTHER;
 }
 
+// Characters that cannot continue a secret where it stands whole: blanks, quotes, the
+// separators of key-value texts and query strings, brackets and line breaks.
+bool EndsSecret(char c) { return c != '\0' && strchr(" \t\r\n\"'=:,&()[]{}<>", c) != nullptr; }
+
 std::string Masked(std::string text) {
   std::lock_guard<std::mutex> hold(g_secretLock);
   for (const std::string& secret : g_secrets) text = MaskSecret(text, secret);
@@ -68,21 +72,19 @@ void WriteLogLine(int level, const std::string& first, const std::string& second
   snprintf(stamp, sizeof stamp, "%4d/%02d/%02d_%02d:%02d:%02d", now.wYear, now.wMonth, now.wDay,
            now.wHour, now.wMinute, now.wSecond);
 
+  // Secrets are masked in the caller's fields only: the time stamp, the level and the
+  // login id stay readable however short a secret is, even one equal to the login id.
+  const std::string a = Masked(first), b = Masked(second), c = Masked(third);
   std::string line;
   if (level == LOG_LEVEL_OTHER) {
     // Trace: tag, target, result. The login id is copied here, before the log's lock
     // is taken, so the log's lock stays innermost.
     std::string loginId = g_loginIdSource ? g_loginIdSource() : std::string();
-    line = FormatStdString("%s [%s] (%s) %s -> %s\n", stamp, first.c_str(), loginId.c_str(),
-                           second.c_str(), third.c_str());
+    line = FormatStdString("%s [%s] (%s) %s -> %s\n", stamp, a.c_str(), loginId.c_str(), b.c_str(), c.c_str());
   } else {
     const char* levelText = level == LOG_LEVEL_INFO ? "INFO " : level == LOG_LEVEL_WARN ? "WARN " : "";
-    line = FormatStdString("%s [%s] %s#%s - %s\n", stamp, levelText, first.c_str(), second.c_str(),
-                           third.c_str());
+    line = FormatStdString("%s [%s] %s#%s - %s\n", stamp, levelText, a.c_str(), b.c_str(), c.c_str());
   }
-  // The time stamp stays readable however short a secret is.
-  const size_t stampLength = strlen(stamp);
-  line = line.substr(0, stampLength) + Masked(line.substr(stampLength));
 
   std::lock_guard<std::mutex> hold(g_logLock);
   FILE* file = fopen(g_logFile.c_str(), "at");
@@ -125,7 +127,15 @@ void ClearLogSecrets() {
 std::string MaskSecret(const std::string& text, const std::string& secret) {
   if (secret.empty()) return text;
   std::string out = text;
-  for (size_t at = out.find(secret); at != std::string::npos; at = out.find(secret, at + secret.size()))
-    out.replace(at, secret.size(), secret.size(), '*');
+  for (size_t at = text.find(secret); at != std::string::npos;) {
+    const size_t end = at + secret.size();
+    // Only where it stands whole: a short password must not star out parts of words.
+    if ((at == 0 || EndsSecret(text[at - 1])) && (end == text.size() || EndsSecret(text[end]))) {
+      out.replace(at, secret.size(), secret.size(), '*');
+      at = text.find(secret, end);
+    } else {
+      at = text.find(secret, at + 1);
+    }
+  }
   return out;
 }

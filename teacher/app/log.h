@@ -32,8 +32,10 @@ std::string FormatStdString(const char* format, ...)
 // copies the id under its own lock, which is taken before the log's lock).
 void SetLogLoginIdSource(std::string (*source)());
 
-// Secrets that must never reach the log: every occurrence of a registered text in
-// any field of a line is written as asterisks of the same length.
+// Secrets that must never reach the log: every occurrence of a registered text that
+// stands whole in a caller's field of a line (bounded by the field's ends or by a blank,
+// quote, "=", ":", ",", "&", bracket or line break) is written as asterisks of the same
+// length. Time stamp, level and login id are never masked.
 void AddLogSecret(const std::string& secret);
 void ClearLogSecrets();
 std::string MaskSecret(const std::string& text, const std::string& secret);

@@ -296,6 +296,78 @@ TEST(DecodePng, GammaFromSrgbOrGamaChunk) {
   }
 }
 
+TEST(DecodePng, ColourKeysMeetTheStoredSamplesUnderGamma) {
+  auto be32 = [](uint32_t v) { std::string s; PutBe32(s, v); return s; };
+  auto corrected = [](uint32_t v, double exponent) {
+    return static_cast<uint32_t>(std::floor(255 * std::pow(v / 255.0, exponent) + 0.5));
+  };
+  struct Chunk {
+    const char* name;
+    std::string chunk;
+    double exponent;  // 0: no correction on a 2.2 screen
+  } chunks[] = {
+      {"gAMA 1/1.8", PngChunk("gAMA", be32(55556)), 1 / (0.55556 * 2.2)},
+      {"gAMA 1.0", PngChunk("gAMA", be32(100000)), 1 / 2.2},
+      {"sRGB", PngChunk("sRGB", std::string(1, '\0')), 0},
+  };
+  for (int colourType : {2, 0}) {
+    for (const Chunk& c : chunks) {
+      SCOPED_TRACE(std::string(colourType == 2 ? "rgb, " : "grey 8, ") + c.name);
+      // Pixel 1 is stored so that its corrected value is the key; pixels 0 and 3 are
+      // stored in the key colour. Only those two are transparent.
+      const uint32_t lifted = 100, key = c.exponent > 0 ? corrected(lifted, c.exponent) : 155, other = 30;
+      const uint32_t stored[4] = {key, lifted, other, key};
+      PngSpec spec = Spec(colourType, 8, false, 4, 1);
+      spec.samples = [&](int x, int) { return std::vector<uint32_t>(PngChannels(colourType), stored[x]); };
+      spec.trns = colourType == 2 ? Be16(key) + Be16(key) + Be16(key) : Be16(key);
+      spec.extraBeforeIdat = c.chunk;
+      std::string file = MakePng(spec);
+      Image image;
+      ASSERT_TRUE(image.Load(file.data(), file.size(), false, 1));
+      ASSERT_NE(0u, image.m_mask.m_size);
+      EXPECT_EQ(Rgb(key, key, key), image.m_transparentColour);
+      for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(stored[x] != key, MaskOpaque(image.m_mask.m_data, x, 0)) << "mask at " << x;
+        // The picture itself is still shown corrected.
+        int want = static_cast<int>(c.exponent > 0 ? corrected(stored[x], c.exponent) : stored[x]);
+        int have = static_cast<int>(DibPixel(image.m_dib.m_data, x, 0) & 0xFF);
+        EXPECT_LE(std::abs(want - have), 1) << "pixel " << x << ": " << have << " for " << want;
+      }
+    }
+  }
+}
+
+TEST(DecodePng, FlattenedOneBitGreyKeepsOpaquePixelsBesideTransparentOnes) {
+  // Rows 0x53 and 0xA5; the key's entry takes the background, the pixel bits stay.
+  const uint8_t rows[2] = {0x53, 0xA5};
+  struct Case {
+    unsigned key;
+    std::string bkgd;
+    uint32_t entry0, entry1;
+  } cases[] = {
+      {1, "", Rgb(0, 0, 0), Rgb(255, 255, 255)},
+      {0, "", Rgb(255, 255, 255), Rgb(255, 255, 255)},
+      {1, Be16(0), Rgb(0, 0, 0), Rgb(0, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    PngSpec spec = Spec(0, 1, false, 8, 2);
+    spec.samples = [&](int x, int y) { return std::vector<uint32_t>{(rows[y] >> (7 - x)) & 1u}; };
+    spec.trns = Be16(c.key);
+    spec.bkgd = c.bkgd;
+    std::string file = MakePng(spec);
+    Image image;
+    ASSERT_TRUE(image.Load(file.data(), file.size(), true, 1));
+    ASSERT_EQ(1, image.Header()->biBitCount);
+    EXPECT_EQ(0u, image.m_mask.m_size);
+    const uint8_t* bits = image.m_dib.m_data + 40 + 8;
+    EXPECT_EQ(rows[0], DibRowFromTop(bits, image.Header()->biHeight, 4, 0)[0]);
+    EXPECT_EQ(rows[1], DibRowFromTop(bits, image.Header()->biHeight, 4, 1)[0]);
+    EXPECT_EQ(c.entry0, EntryRgb(image, 0));
+    EXPECT_EQ(c.entry1, EntryRgb(image, 1));
+  }
+}
+
 TEST(DecodePng, ResolutionFromPhysWhateverItsUnit) {
   auto phys = [](uint32_t x, uint32_t y, char unit) {
     std::string s;
@@ -375,6 +447,37 @@ TEST(DecodePng, CutOffPictureKeepsItsRowsAndClearsTheRest) {
     if (!interlaced) {
       EXPECT_EQ(Expected(spec, 5, 0), DibPixel(image.m_dib.m_data, 5, 0)) << "first row delivered";
       EXPECT_EQ(0u, DibPixel(image.m_dib.m_data, 5, 63)) << "last row cleared";
+    }
+  }
+}
+
+TEST(DecodePng, APictureWhoseRowsAllArrivedKeepsItsTransparencyWhateverFollows) {
+  for (bool interlaced : {false, true}) {
+    PngSpec spec = Spec(6, 8, interlaced, 11, 9);
+    const std::string file = MakePng(spec);
+    const size_t iend = file.size() - 12;
+    const size_t idatEnd = iend - 4;  // the IDAT's checksum
+    std::string badEnd = file;
+    badEnd[file.size() - 1] ^= 1;
+    struct Case {
+      const char* name;
+      std::string data;
+      bool whole;
+    } cases[] = {
+        {"no IEND", file.substr(0, iend), true},
+        {"half an IEND", file.substr(0, iend + 6), true},
+        {"IEND checksum wrong", badEnd, true},
+        {"IDAT checksum cut", file.substr(0, idatEnd + 2), true},
+        {"cut inside the rows", file.substr(0, PngIdatDataOffset(file) + 40), false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(interlaced ? "interlaced, " : "") + c.name);
+      Image image;
+      ASSERT_TRUE(image.Load(c.data.data(), c.data.size(), false, 1));
+      ASSERT_EQ(32, image.Header()->biBitCount);
+      // A picture cut inside its rows gets no transparency step, as before.
+      EXPECT_EQ(c.whole, image.m_hasAlpha);
+      if (c.whole) ExpectPixels(spec, image);
     }
   }
 }
@@ -491,4 +594,42 @@ TEST(EncodePng, MakesMissingFoldersAndWritesOtherLayouts) {
   ASSERT_TRUE(image.LoadFile(path16.c_str(), false, 1));
   EXPECT_EQ(24, image.Header()->biBitCount);
   EXPECT_EQ(Rgb(248, 14 << 3, 1 << 3), DibPixel(image.m_dib.m_data, 2, 1));
+}
+
+TEST(EncodePng, SixteenBitMasksAreReadBehindEveryHeaderSize) {
+  TempFolder temp;
+  struct Case {
+    uint32_t headerSize;
+    bool masks565;  // false: no bit fields, 5-5-5
+  } cases[] = {{40, true}, {108, true}, {124, true}, {124, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.headerSize);
+    BmpSpec spec;
+    spec.width = 3;
+    spec.height = 2;
+    spec.bits = 16;
+    spec.headerSize = c.headerSize;
+    if (c.masks565) spec.masks = {0xF800, 0x07E0, 0x001F};
+    // Pure green, then mixed colours.
+    auto r = [](int x, int y) { return uint32_t(x * 9 + y * 3) & 31; };
+    auto g = [](int x, int y) { return x == 0 && y == 0 ? 63u : uint32_t(40 - x * 7 - y) & 63; };
+    auto b = [](int x, int y) { return uint32_t(y * 17 + 2 * x) & 31; };
+    spec.pixel = [&](int x, int y) {
+      if (c.masks565) return (r(x, y) << 11) | (g(x, y) << 5) | b(x, y);
+      return (r(x, y) << 10) | ((g(x, y) & 31) << 5) | b(x, y);
+    };
+    std::string bmp = MakeBmp(spec);
+    Image source;
+    ASSERT_TRUE(source.Load(bmp.data(), bmp.size(), false, 1));
+    std::string path = temp / "sixteen.png";
+    ASSERT_TRUE(WriteDibAsPng(source.m_dib.m_data, path.c_str(), false));
+    Image image;
+    ASSERT_TRUE(image.LoadFile(path.c_str(), false, 1));
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) {
+        uint32_t want = c.masks565 ? Rgb(r(x, y) << 3, g(x, y) << 2, b(x, y) << 3)
+                                   : Rgb(r(x, y) << 3, (g(x, y) & 31) << 3, b(x, y) << 3);
+        EXPECT_EQ(want, DibPixel(image.m_dib.m_data, x, y)) << x << "," << y;
+      }
+  }
 }

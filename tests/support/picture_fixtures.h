@@ -38,12 +38,16 @@ struct BmpSpec {
   // alpha in the high byte (24 and 32 bits) of the pixel at (x, y), y from the top.
   std::function<uint32_t(int, int)> pixel;
   uint32_t headerSize = 40;
+  // Red, green and blue bit-field masks (compression 3): after a 40-byte header, inside
+  // a larger one (V4, V5) at its offset 40. Empty: no compression.
+  std::vector<uint32_t> masks;
 };
 
 inline std::string MakeBmp(const BmpSpec& spec) {
   int colours = spec.bits <= 8 ? static_cast<int>(spec.palette.size()) : 0;
   uint32_t stride = ((spec.width * spec.bits + 31) / 32) * 4;
-  uint32_t offset = 14 + spec.headerSize + 4 * colours;
+  uint32_t maskBytes = !spec.masks.empty() && spec.headerSize == 40 ? 12 : 0;
+  uint32_t offset = 14 + spec.headerSize + maskBytes + 4 * colours;
   std::string s = "BM";
   Put32(s, offset + stride * spec.height);
   Put32(s, 0);
@@ -53,13 +57,15 @@ inline std::string MakeBmp(const BmpSpec& spec) {
   Put32(s, static_cast<uint32_t>(spec.topDown ? -spec.height : spec.height));
   Put16(s, 1);
   Put16(s, static_cast<uint32_t>(spec.bits));
-  Put32(s, 0);  // BI_RGB
+  Put32(s, spec.masks.empty() ? 0 : 3);  // BI_RGB or BI_BITFIELDS
   Put32(s, stride * spec.height);
   Put32(s, 2835);
   Put32(s, 2835);
   Put32(s, static_cast<uint32_t>(colours));
   Put32(s, 0);
-  s.append(spec.headerSize - 40, '\0');
+  size_t headerEnd = s.size() + (spec.headerSize - 40);
+  for (uint32_t m : spec.masks) Put32(s, m);
+  if (s.size() < headerEnd) s.append(headerEnd - s.size(), '\0');
   for (int i = 0; i < colours; ++i) {
     uint32_t c = spec.palette[i];
     s.push_back(static_cast<char>((c >> 16) & 0xFF));

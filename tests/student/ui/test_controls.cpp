@@ -485,3 +485,36 @@ TEST_F(ControlFixture, OwnerDrawnListCellsGapsAndClicks) {
   EXPECT_EQ(25, bar->GetPos());
   EXPECT_EQ(2, list->ItemFromPoint(10, 35));  // the second row now starts 25 pixels higher
 }
+
+TEST_F(ControlFixture, OwnerDrawnListWheelHitsWhatLiesUnderItsPointInAWindowAwayFromTheScreenOrigin) {
+  // A borderless window whose client area starts at screen (30, 20).
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 30, 20, 400, 300, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, window);
+  ComPtr<d2dControlOwnerDrawList> list;
+  d2dControlOwnerDrawList::CreateInstance(&list, parent.Get(), 4);
+  list->SetRect(D2D1::RectF(0, 0, 236, 200));
+  list->SetColumns(2, 50, false);
+  list->SetItemCount(10, false);
+  d2dControlScrollBar* bar = list->GetScrollBar();
+  ASSERT_TRUE(bar->IsVisible());  // x 200 to 236
+  auto wheelAt = [&](int x, int y) {
+    POINT screen = {x, y};
+    ClientToScreen(window, &screen);
+    return list->OnMessage(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), At(screen.x, screen.y));
+  };
+  struct Case {
+    const char* name;
+    int x, y;  // client point
+    int position;
+  } cases[] = {
+      // Its screen point (180 + 30, 50 + 20) would lie on the bar.
+      {"cells", 180, 50, 25},
+      {"bar", 220, 50, 25},  // the bar takes its wheel
+      {"cells again", 10, 10, 50},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(wheelAt(c.x, c.y)) << c.name;
+    EXPECT_EQ(c.position, bar->GetPos()) << c.name;
+  }
+  DestroyWindow(window);
+}

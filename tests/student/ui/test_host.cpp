@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include "student/ui/d2dControlButton.h"
+#include "student/ui/d2dControlListBox.h"
 #include "student/ui/d2dSingleSceneController.h"
 #include "student/ui/dlgSceneHost.h"
 #include "ui_test_support.h"
@@ -162,4 +164,117 @@ TEST(Host, TouchSetUpAnswersTheTabletQueryAndMarksTheWindow) {
   ASSERT_EQ(1u, configs.size());
   EXPECT_EQ(0u, configs[0].dwWant);
   EXPECT_EQ(static_cast<DWORD>(GC_ALLGESTURES), configs[0].dwBlock);
+}
+
+namespace {
+
+// Two buttons and a list, all tab stops, on a screen that asks for no key of its own.
+struct KeyScene : d2dBackgroundScene {
+  D2D_DECLARE_CREATEINSTANCE(KeyScene)
+  bool Initialize() override {
+    ReleaseControls();
+    for (int i = 0; i < 2; ++i) {
+      d2dControlButton::CreateInstance(&buttons[i], this, 2 + i);
+      buttons[i]->SetTabStop(true);
+      m_controls.push_back(buttons[i]);
+    }
+    d2dControlListBoxText::CreateInstance(&list, this, 4);
+    list->SetItems({{L"一", L"1"}, {L"二", L"2"}, {L"三", L"3"}});
+    m_controls.push_back(list);
+    return true;
+  }
+  void Layout(const D2D1_RECT_F& r) override {
+    buttons[0]->SetRect(D2D1::RectF(r.left, r.top, r.left + 40, r.top + 20));
+    buttons[1]->SetRect(D2D1::RectF(r.left + 50, r.top, r.left + 90, r.top + 20));
+    list->SetRect(D2D1::RectF(r.left, r.top + 30, r.right, r.bottom));
+    list->SetVisibleRows(5, 10);  // more rows than items: no bar takes the arrows
+  }
+  LONG_PTR Notify(int source, int code, LONG_PTR param, void* data) override {
+    if ((source == 2 || source == 3) && code == d2dControlButton::EventClicked) clicks.push_back(source);
+    return d2dBackgroundScene::Notify(source, code, param, data);
+  }
+  ComPtr<d2dControlButton> buttons[2];
+  ComPtr<d2dControlListBoxText> list;
+  std::vector<int> clicks;
+};
+
+struct KeyController : d2dSingleSceneControllerT<KeyScene> {
+  D2D_DECLARE_CREATEINSTANCE(KeyController)
+};
+
+// Keys are posted to the host's queue, as the keyboard would deliver them to the focus
+// window, and go through the class library's modal loop.
+struct KeyHost : dlgSceneHost {
+  enum { ShiftDown = WM_APP + 1, ShiftUp, Snapshot };
+  void CreateController(ComPtr<d2dControllerSuper>* out) override {
+    ComPtr<KeyController> controller;
+    KeyController::CreateInstance(&controller, nullptr, -1);
+    *out = controller;
+  }
+  KeyScene* Scene() { return static_cast<KeyScene*>(m_controller->GetActiveSceneObject()); }
+  void Key(UINT key) {
+    PostMessage(WM_KEYDOWN, key, 1);
+    PostMessage(WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+  }
+  void ShiftTab() {
+    PostMessage(ShiftDown, 0, 0);
+    Key(VK_TAB);
+    PostMessage(ShiftUp, 0, 0);
+  }
+  void AfterBuild() override {
+    PostMessage(Snapshot, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+      Key(VK_TAB);
+      PostMessage(Snapshot, 0, 0);
+    }
+    for (int i = 0; i < 2; ++i) {
+      ShiftTab();
+      PostMessage(Snapshot, 0, 0);
+    }
+    Key(VK_RETURN);  // the second button
+    Key(VK_SPACE);   // again, on release
+    ShiftTab();
+    Key(VK_RETURN);  // the first button
+    ShiftTab();      // round to the list
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    Key(VK_ESCAPE);
+    PostMessage(WM_APP_SCENE_RESULT, 7, 0);
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == ShiftDown || message == ShiftUp) {
+      BYTE keys[256];
+      GetKeyboardState(keys);
+      keys[VK_SHIFT] = message == ShiftDown ? 0x80 : 0;
+      SetKeyboardState(keys);
+      return 0;
+    }
+    if (message == Snapshot) {
+      focus.push_back(Scene()->GetFocusId());
+      return 0;
+    }
+    return dlgSceneHost::WindowProc(message, wParam, lParam);
+  }
+  LRESULT OnSceneResult(WPARAM status, LPARAM) override {
+    clicks = Scene()->clicks;
+    selection = Scene()->list->GetSelection();
+    EndDialog(static_cast<INT_PTR>(status));
+    return 0;
+  }
+  std::vector<int> focus, clicks;
+  int selection = -2;
+};
+
+}  // namespace
+
+TEST(Host, KeysReachTheSceneAndOnlyItsResultEndsTheScreen) {
+  KeyHost host;
+  std::vector<WORD> words = PopupTemplate();
+  host.InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATE>(words.data()));
+  // ENTER would end the screen with 1 and ESC with 2 if the dialog manager had them.
+  EXPECT_EQ(7, host.DoModal());
+  // TAB walks the tab stops round, Shift+TAB walks them back.
+  EXPECT_EQ((std::vector<int>{2, 3, 4, 2, 4, 3}), host.focus);
+  EXPECT_EQ((std::vector<int>{3, 3, 2}), host.clicks);
+  EXPECT_EQ(1, host.selection);  // Down from no selection: the first row, then the second
 }

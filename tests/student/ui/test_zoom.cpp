@@ -121,3 +121,34 @@ TEST_F(ZoomFixture, DraggingMovesThePictureWithThePointer) {
   view->OnMessage(nullptr, WM_MOUSEMOVE, 0, At(100, 150));  // no button: no drag
   EXPECT_EQ(before + 25, hbar->GetPos());
 }
+
+TEST_F(ZoomFixture, AWheelHitsWhatLiesUnderItsPointInAWindowAwayFromTheScreenOrigin) {
+  // A borderless window whose client area starts at screen (30, 20).
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 30, 20, 500, 400, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, window);
+  view->SetZoomAnchor(nullptr);
+  view->SetZoom(2, false, false);
+  ASSERT_TRUE(view->GetHorizontalBar()->IsVisible());
+  ASSERT_TRUE(view->GetVerticalBar()->IsVisible());  // x 364 to 400, y above 264
+  auto wheelAt = [&](int x, int y) {
+    POINT screen = {x, y};
+    ClientToScreen(window, &screen);
+    return view->OnMessage(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), At(screen.x, screen.y));
+  };
+  struct Case {
+    const char* name;
+    int x, y;  // client point
+    float zoom;
+  } cases[] = {
+      // Its screen point (370, 220) would lie on the vertical bar.
+      {"picture", 340, 200, 2.2f},
+      {"vertical bar", 380, 100, 2.2f},
+      {"horizontal bar", 100, 290, 2.2f},
+      {"picture again", 200, 150, 2.4f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(wheelAt(c.x, c.y)) << c.name;
+    EXPECT_FLOAT_EQ(c.zoom, view->GetZoom()) << c.name;  // a bar takes its wheel without zooming
+  }
+  DestroyWindow(window);
+}

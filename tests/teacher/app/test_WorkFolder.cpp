@@ -51,8 +51,17 @@ TEST(WorkFolder_MarkerBat, StartLineReplacedOtherLinesKept) {
   EXPECT_EQ(out[3], "exit\n");
 }
 
+TEST(WorkFolder_MarkerBat, JapanesePathIsEncodedWithItsPercentSignsDoubled) {
+  bool unsafe = true;
+  std::vector<std::string> out = RewriteMarkerLines({"start x\n"}, "http://10.0.0.2/学校/", unsafe);
+  EXPECT_FALSE(unsafe);
+  EXPECT_EQ(out, (std::vector<std::string>{
+                     "start \"\" \"http://10.0.0.2/%%E5%%AD%%A6%%E6%%A0%%A1/../apk/help/tgl_ex.html\"\n"}));
+}
+
 TEST(WorkFolder_MarkerBat, UnsafeAddressLeavesStartLineOut) {
-  const char* addresses[] = {"http://h/\" & del /q C:\\x & \"", "http://h/%PATH%/", "ftp://h/", "http://h/a\r\nb"};
+  const char* addresses[] = {"http://h/\" & del /q C:\\x & \"", "http://h/%PATH%/", "ftp://h/", "http://h/a\r\nb",
+                             "http://学校/"};
   for (const char* address : addresses) {
     bool unsafe = false;
     std::vector<std::string> out = RewriteMarkerLines({"rem\n", "start x\n"}, address, unsafe);

@@ -81,9 +81,31 @@ TEST(Settings_PlainHttpUrl, RefusesWhatACommandLineActsOn) {
   const char* good[] = {"http://127.0.0.1:8880/slatehouse/", "https://a.example/x?y=1", "HTTP://h/"};
   const char* bad[] = {"", "ftp://h/", "http://", "http://h/a b", "http://h/\"&calc", "http://h/a&b",
                        "http://h/a|b", "http://h/<", "http://h/>", "http://h/^", "http://h/%20",
-                       "http://h/\r\nx", "file://c/", "http://h/\x95\x5C"};
+                       "http://h/\r\nx", "file://c/"};
   for (const char* url : good) EXPECT_TRUE(IsPlainHttpUrl(url)) << url;
   for (const char* url : bad) EXPECT_FALSE(IsPlainHttpUrl(url)) << url;
+}
+
+TEST(Settings_PlainHttpUrl, JapaneseInPathAndQueryIsEncodedAJapaneseHostRefused) {
+  struct Case {
+    const char* url;  // ANSI (code page 932)
+    const char* plain;  // empty: refused
+  } cases[] = {
+      {"http://10.0.0.2:8880/学校/", "http://10.0.0.2:8880/%E5%AD%A6%E6%A0%A1/"},
+      {"https://h/x?名前=太郎", "https://h/x?%E5%90%8D%E5%89%8D=%E5%A4%AA%E9%83%8E"},
+      // The second byte of 表 is a backslash: it is encoded with its first.
+      {"http://h/表", "http://h/%E8%A1%A8"},
+      {"http://h/表|", ""},
+      {"http://h/ｱ#校舎", "http://h/%EF%BD%B1#%E6%A0%A1%E8%88%8E"},
+      {"http://学校.example/x", ""},
+      {"http://h:学/", ""},
+      {"http://h/\x95", ""},  // a lead byte cut off
+      {"http://h/学 x", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.plain, PlainHttpUrl(c.url)) << c.url;
+    EXPECT_EQ(c.plain[0] != '\0', IsPlainHttpUrl(c.url)) << c.url;
+  }
 }
 
 TEST(Settings_BrowserStartCommand, QuotedAndOnlyForPlainAddresses) {
@@ -96,6 +118,10 @@ TEST(Settings_BrowserStartCommand, QuotedAndOnlyForPlainAddresses) {
   EXPECT_EQ(BrowserStartCommand(browser, "http://h/\" & del x & \"", "p.html"), "");
   EXPECT_EQ(BrowserStartCommand(browser, "http://h/", "a.html & calc"), "");
   EXPECT_EQ(BrowserStartCommand("bad\"browser", "http://h/", "a.html"), "");
+  // Japanese in the address's path and query is encoded; in its host it starts nothing.
+  EXPECT_EQ(BrowserStartCommand(browser, "http://h/学校/", "start.html?名前=x"),
+            "\"" + browser + "\" \"http://h/%E5%AD%A6%E6%A0%A1/start.html?%E5%90%8D%E5%89%8D=x\"");
+  EXPECT_EQ(BrowserStartCommand(browser, "http://学校/", "start.html"), "");
 }
 
 TEST(Settings_DataFileName, PlainNamesInsideTheFolderOnly) {

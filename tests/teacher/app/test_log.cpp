@@ -92,7 +92,43 @@ TEST_F(LogTest, Log_RegisteredSecretNeverReachesTheFile) {
   std::string text = folder.Read(g_logFile.substr(folder.Path().size()));
   EXPECT_EQ(std::string::npos, text.find("s3cr;t"));
   EXPECT_NE(std::string::npos, text.find("password=******&istime=1"));
-  EXPECT_EQ("a**b**", MaskSecret("axxbxx", "xx"));
+}
+
+TEST_F(LogTest, Log_SecretsAreMaskedOnlyWhereTheyStandWhole) {
+  struct Case {
+    const char* name;
+    const char* password;
+    const char* tag;
+    const char* target;
+    const char* result;
+    const char* written;  // the line after its time stamp
+  } cases[] = {
+      {"one letter", "a", "CRVLE", "login-teacher.action", "loginId=t01&password=a&istime=1",
+       " [CRVLE] (t01) login-teacher.action -> loginId=t01&password=*&istime=1"},
+      {"one letter, no word touched", "a", "TavLumora", "a.action", "Start [a] 'a' {a} <a> a:a,a",
+       " [TavLumora] (t01) a.action -> Start [*] '*' {*} <*> *:*,*"},
+      {"equal to the login id", "t01", "CRVLE", "login-teacher.action", "loginId=t01&password=t01",
+       " [CRVLE] (t01) login-teacher.action -> loginId=***&password=***"},
+      {"long", "s3cr;t-Long!Passw0rd", "BSEND", "{\"password\":\"s3cr;t-Long!Passw0rd\"}",
+       "xs3cr;t-Long!Passw0rd s3cr;t-Long!Passw0rd",
+       " [BSEND] (t01) {\"password\":\"********************\"} -> xs3cr;t-Long!Passw0rd ********************"},
+  };
+  InitLog("INFO", folder.Path());
+  SetLogLoginIdSource([] { return std::string("t01"); });
+  for (const Case& c : cases) {
+    DeleteFileA(g_logFile.c_str());
+    ClearLogSecrets();
+    AddLogSecret(c.password);
+    LogTrace(c.tag, c.target, c.result);
+    LogInfo("TavLumora Start", "appTavLumora.cpp", "InitInstance()");
+    std::vector<std::string> lines = Lines();
+    ASSERT_EQ(2u, lines.size()) << c.name;
+    EXPECT_EQ(c.written, lines[0].substr(19)) << c.name;
+    EXPECT_EQ(" [INFO ] appTavLumora.cpp#InitInstance() - TavLumora Start", lines[1].substr(19)) << c.name;
+  }
+  // Line ends and breaks bound a secret too; a secret inside a longer word is left alone.
+  EXPECT_EQ("** x\r\n**", MaskSecret("xx x\r\nxx", "xx"));
+  EXPECT_EQ("axxbxx", MaskSecret("axxbxx", "xx"));
 }
 
 TEST_F(LogTest, Log_ShortSecretLeavesTheTimeStampReadable) {

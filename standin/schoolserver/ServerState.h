@@ -1,0 +1,91 @@
+// What the stand-in school server keeps between requests: accounts, sessions, each
+// teacher's running activity and the activities' own records. Plain C++; the route files
+// read and change it while the server holds its lock.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "standin/schoolserver/SchoolServer.h"
+
+namespace standin {
+
+// Accounts text (see demo-accounts.txt): one account a line, tab-separated
+//   loginId  password  userCode  userName  userId  groupId  kind
+// kind "list" (in the teacher list), "hidden" (login by name only) or "trial". Blank lines
+// and lines starting with "#" are skipped. False (and `error` says the line) on a bad line;
+// nothing is taken from a text with a bad line.
+bool ParseAccounts(std::string_view text, std::vector<Account>* accounts, std::string* error);
+
+struct Practice {
+    std::string teacher;           // loginId of the teacher who started it
+    std::vector<int> counts;       // answers per choice (choice 1 first)
+    int correctChoice = 0;         // 1-based; 0 = none
+    bool running = true;
+};
+
+struct SocialReading {
+    std::string teacher;
+    int status = 1;  // 1 marking, 3 sharing, 0 finished
+    std::string shareOption;
+};
+
+class ServerState {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    ServerState();
+
+    std::vector<Account> accounts;
+    std::string listModePassword = "1";
+    std::chrono::seconds sessionTimeout{1800};
+    SchoolServer::ClassProgress progress;
+
+    // The account a login id names: its loginId, or for listed and trial accounts also its
+    // userCode (the list mode sends the code). Null when none.
+    const Account* FindAccount(std::string_view loginId) const;
+    // The account when the password is its own, or the list-mode password for a listed or
+    // trial account; null otherwise (an empty password never matches).
+    const Account* CheckLogin(std::string_view loginId, std::string_view password) const;
+
+    // The teacher's live session (its idle time restarts), or a new one when none is alive.
+    std::string OpenSession(const Account& account);
+    // The account of a live session (its idle time restarts); null when unknown or expired.
+    const Account* SessionAccount(std::string_view sessionId);
+    std::string LiveSessionOf(const std::string& loginId) const;
+    void ExpireSessions() { m_sessions.clear(); }
+
+    SchoolServer::Activity& RunningActivity(const std::string& loginId) { return m_running[loginId]; }
+    SchoolServer::Activity RunningActivityOf(const std::string& loginId) const;
+    // Clears the teacher's running activity when it is the given one.
+    void EndActivity(const std::string& loginId, std::string_view classworkId);
+
+    // Ids of every kind of activity come from one counter, so they never collide.
+    std::string NewClassworkId() { return std::to_string(m_nextClassworkId++); }
+
+    std::map<std::string, Practice> practices;
+    std::map<std::string, SocialReading> socialReadings;
+    // Fields of each picture distribution and worksheet distribution as started (for the
+    // student side and for tests).
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> paintboards;
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> homeworks;
+
+private:
+    struct Session {
+        std::string loginId;
+        Clock::time_point lastUse;
+    };
+    bool Alive(const Session& s, Clock::time_point now) const { return now - s.lastUse <= sessionTimeout; }
+
+    std::map<std::string, Session, std::less<>> m_sessions;
+    std::map<std::string, SchoolServer::Activity> m_running;
+    long long m_nextClassworkId = 101;
+    std::mt19937_64 m_random;
+};
+
+}  // namespace standin

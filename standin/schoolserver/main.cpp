@@ -1,0 +1,100 @@
+// SchoolServer.exe: the stand-in school server as a console program, for scripts/run.
+//   SchoolServer.exe [PORT [ACCOUNTS [REQUEST_LOG]]] [--list-password TEXT] [--stdin]
+// PORT 0 lets the system choose (default 8880, the teacher program's default address);
+// ACCOUNTS "-" or missing = demo-accounts.txt beside the program; REQUEST_LOG "-" or missing = none.
+// Prints "SchoolServer listening on http://127.0.0.1:PORT/" once it listens. Ends on Ctrl-C,
+// Ctrl-Break or the console closing, on SIGTERM of its process, and with --stdin when its
+// standard input reaches its end.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "standin/schoolserver/SchoolServer.h"
+
+namespace {
+
+HANDLE g_stop = nullptr;
+
+BOOL WINAPI OnConsoleEvent(DWORD) {
+    SetEvent(g_stop);
+    return TRUE;
+}
+
+std::string BesideProgram(const char* name) {
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string dir(path, n < MAX_PATH ? n : 0);
+    size_t slash = dir.find_last_of("\\/");
+    dir = slash == std::string::npos ? std::string() : dir.substr(0, slash + 1);
+    return dir + name;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: SchoolServer.exe [PORT [ACCOUNTS [REQUEST_LOG]]] [--list-password TEXT] [--stdin]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> positional;
+    std::string listPassword = "1";
+    bool untilStdinEnds = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--stdin") == 0) {
+            untilStdinEnds = true;
+        } else if (std::strcmp(argv[i], "--list-password") == 0 && i + 1 < argc) {
+            listPassword = argv[++i];
+        } else if (argv[i][0] == '-' && argv[i][1] == '-') {
+            return Usage();
+        } else {
+            positional.push_back(argv[i]);
+        }
+    }
+    if (positional.size() > 3) return Usage();
+    long port = 8880;
+    if (!positional.empty()) {
+        char* end = nullptr;
+        port = std::strtol(positional[0].c_str(), &end, 10);
+        if (*end != '\0' || port < 0 || port > 65535) return Usage();
+    }
+    const std::string accounts =
+        positional.size() > 1 && positional[1] != "-" ? positional[1] : BesideProgram("demo-accounts.txt");
+    const std::string requestLog = positional.size() > 2 && positional[2] != "-" ? positional[2] : std::string();
+
+    standin::SchoolServer server;
+    std::string error;
+    if (!server.LoadAccounts(accounts, &error)) {
+        std::fprintf(stderr, "SchoolServer: accounts %s: %s\n", accounts.c_str(), error.c_str());
+        return 1;
+    }
+    server.SetListModePassword(listPassword);
+    server.SetRequestLog(requestLog);
+    if (!server.Start(static_cast<uint16_t>(port))) {
+        std::fprintf(stderr, "SchoolServer: cannot listen on 127.0.0.1:%ld\n", port);
+        return 1;
+    }
+    g_stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+    std::printf("SchoolServer listening on %s\n", server.BaseUrl().c_str());
+    std::fflush(stdout);
+
+    if (untilStdinEnds) {
+        std::thread([] {
+            char buf[256];
+            while (std::fread(buf, 1, sizeof buf, stdin) > 0) {
+            }
+            SetEvent(g_stop);
+        }).detach();
+    }
+    WaitForSingleObject(g_stop, INFINITE);
+    server.Stop();
+    std::printf("SchoolServer stopped\n");
+    return 0;
+}

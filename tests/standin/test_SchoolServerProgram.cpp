@@ -1,0 +1,106 @@
+// SchoolServer.exe as scripts/run starts it: it names its address, answers, writes the
+// request log, and ends when its standard input closes.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "standin/http_client.h"
+#include "support/temp_folder.h"
+
+using namespace standin_test;
+
+namespace {
+
+struct Program {
+    PROCESS_INFORMATION pi{};
+    HANDLE stdinWrite = nullptr;
+    HANDLE stdoutRead = nullptr;
+
+    bool Start(const std::string& args) {
+        SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+        HANDLE inRead, outWrite;
+        if (!CreatePipe(&inRead, &stdinWrite, &sa, 0) || !CreatePipe(&stdoutRead, &outWrite, &sa, 0)) return false;
+        SetHandleInformation(stdinWrite, HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(stdoutRead, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = inRead;
+        si.hStdOutput = outWrite;
+        si.hStdError = outWrite;
+        std::string cmd = "\"Z:" SCHOOLSERVER_EXE "\" " + args;
+        BOOL ok = CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
+        CloseHandle(inRead);
+        CloseHandle(outWrite);
+        return ok != FALSE;
+    }
+    std::string ReadLine() {
+        std::string line;
+        char c;
+        DWORD n;
+        while (ReadFile(stdoutRead, &c, 1, &n, nullptr) && n == 1 && c != '\n') line += c;
+        return line;
+    }
+    // Closes its standard input and waits for its end; the exit code, or -1 when it does not end.
+    int CloseInputAndWait() {
+        CloseHandle(stdinWrite);
+        stdinWrite = nullptr;
+        if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) {
+            TerminateProcess(pi.hProcess, 9);
+            return -1;
+        }
+        DWORD code = 0;
+        GetExitCodeProcess(pi.hProcess, &code);
+        return static_cast<int>(code);
+    }
+    ~Program() {
+        if (stdinWrite) CloseHandle(stdinWrite);
+        if (pi.hProcess) {
+            if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 9);
+            CloseHandle(pi.hProcess);
+            CloseHandle(pi.hThread);
+        }
+        if (stdoutRead) CloseHandle(stdoutRead);
+    }
+};
+
+TEST(SchoolServerProgram, ServesTheDemoAccountsAndEndsWithItsInput) {
+    WinsockUser winsock;
+    TempFolder dir;
+    const std::string log = dir / "requests.log";
+    Program p;
+    ASSERT_TRUE(p.Start("0 \"Z:" STANDIN_DEMO_ACCOUNTS "\" \"" + log + "\" --stdin"));
+    const std::string line = p.ReadLine();
+    const std::string prefix = "SchoolServer listening on http://127.0.0.1:";
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+    const int port = std::atoi(line.c_str() + prefix.size());
+    ASSERT_GT(port, 0);
+
+    RawReply r = Exchange(static_cast<uint16_t>(port),
+                          FormPost("/slatehouse/demologin-async.action", "at=getTeacherInfo&loginId=T001&password=1&istime=1"));
+    EXPECT_EQ(r.status, 200);
+    EXPECT_NE(r.body.find("\"userName\":\"山田 花子\""), std::string::npos) << r.body;
+
+    EXPECT_EQ(p.CloseInputAndWait(), 0);
+    std::ifstream in(log, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("loginId = T001"), std::string::npos);
+    EXPECT_EQ(text.str().find("password = 1"), std::string::npos);
+}
+
+TEST(SchoolServerProgram, RefusesABadAccountsFile) {
+    TempFolder dir;
+    dir.Write("bad.txt", "only\tthree\tfields\n");
+    Program p;
+    ASSERT_TRUE(p.Start("0 \"" + (dir / "bad.txt") + "\""));
+    const std::string line = p.ReadLine();
+    EXPECT_NE(line.find("line 1:"), std::string::npos) << line;
+    EXPECT_EQ(p.CloseInputAndWait(), 1);
+}
+
+}  // namespace
