@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "librvd/ResultConnection.h"
+#include "librvd/ClientSocket.h"
 #include "support/result_server.h"
 
 namespace {
@@ -12,7 +12,7 @@ using Mode = StandinResultServer::Mode;
 
 struct ClientTest : ::testing::Test {
   StandinResultServer server;
-  ResultConnection client;
+  ClientSocket client;
   void SetUp() override {
     ASSERT_TRUE(server.Start());
     client.m_address = "127.0.0.1";

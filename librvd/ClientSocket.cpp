@@ -1,4 +1,6 @@
-#include "librvd/ResultConnection.h"
+#include <winsock2.h>
+
+#include "librvd/ClientSocket.h"
 
 #include <cstring>
 
@@ -42,12 +44,12 @@ bool ConnectWithin(SOCKET s, const sockaddr_in& to, DWORD ms) {
 
 }  // namespace
 
-ResultConnection::~ResultConnection() {
+ClientSocket::~ClientSocket() {
   Close();
   if (m_started) WSACleanup();
 }
 
-bool ResultConnection::Connect(const std::string& address, int port) {
+bool ClientSocket::Connect(const std::string& address, int port) {
   if (!m_started) {
     WSADATA data;
     if (WSAStartup(MAKEWORD(1, 1), &data) != 0) return false;
@@ -80,26 +82,27 @@ bool ResultConnection::Connect(const std::string& address, int port) {
     Discard(s);
     return false;
   }
-  m_socket = s;
+  m_socket = static_cast<uintptr_t>(s);
   return true;
 }
 
-bool ResultConnection::Close() {
-  if (m_socket == INVALID_SOCKET) return true;
-  shutdown(m_socket, SD_BOTH);
-  if (closesocket(m_socket) != 0) return false;
-  m_socket = INVALID_SOCKET;
+bool ClientSocket::Close() {
+  if (m_socket == kNoSocket) return true;
+  SOCKET s = static_cast<SOCKET>(m_socket);
+  shutdown(s, SD_BOTH);
+  if (closesocket(s) != 0) return false;
+  m_socket = kNoSocket;
   return true;
 }
 
-int ResultConnection::Send(const char* data, int length) {
+int ClientSocket::Send(const char* data, int length) {
   if (!data || length <= 0) return 0;
   std::string frame;
   if (!result_protocol::Frame(data, static_cast<size_t>(length), frame)) return 0;
-  if (m_socket == INVALID_SOCKET) {
+  if (m_socket == kNoSocket) {
     if (m_address.empty() || !Connect(m_address, m_port)) return 0;
   }
-  int sent = send(m_socket, frame.data(), static_cast<int>(frame.size()), 0);
+  int sent = send(static_cast<SOCKET>(m_socket), frame.data(), static_cast<int>(frame.size()), 0);
   if (sent != static_cast<int>(frame.size())) {
     Close();  // a partly sent frame leaves the stream unusable
     return 0;
@@ -107,19 +110,19 @@ int ResultConnection::Send(const char* data, int length) {
   return sent;
 }
 
-int ResultConnection::Receive(std::vector<char>& buffer) {
-  if (m_socket == INVALID_SOCKET) return 0;
+int ClientSocket::Receive(std::vector<char>& buffer) {
+  if (m_socket == kNoSocket) return 0;
   result_protocol::FrameReader reader;
   const ULONGLONG deadline = GetTickCount64() + m_replyMs;
   char chunk[4096];
   while (!reader.Complete()) {
     ULONGLONG now = GetTickCount64();
-    if (now >= deadline || !WaitFor(m_socket, false, static_cast<DWORD>(deadline - now))) {
+    if (now >= deadline || !WaitFor(static_cast<SOCKET>(m_socket), false, static_cast<DWORD>(deadline - now))) {
       Close();
       return 0;
     }
     size_t want = reader.Missing();
-    int got = recv(m_socket, chunk, static_cast<int>(want < sizeof chunk ? want : sizeof chunk), 0);
+    int got = recv(static_cast<SOCKET>(m_socket), chunk, static_cast<int>(want < sizeof chunk ? want : sizeof chunk), 0);
     if (got <= 0) {
       Close();
       return 0;
@@ -133,7 +136,7 @@ int ResultConnection::Receive(std::vector<char>& buffer) {
   return static_cast<int>(message.size());
 }
 
-bool AskResultServer(ResultConnection& connection, const std::string& notePath,
+bool AskResultServer(ClientSocket& connection, const std::string& notePath,
                      std::string& resultData) {
   resultData = " ";
   std::string request = result_protocol::BuildRequest(notePath);
