@@ -54,6 +54,15 @@ bool EndsWithNoCase(const std::wstring& text, const wchar_t* suffix) {
 
 IPaintboardPrompts* g_defaultPrompts = nullptr;
 
+// The panel behind everything: a fill that never takes the pointer, so presses, moves,
+// releases and the wheel over the screen reach the buttons and the canvas after it.
+class PanelBackdrop : public d2dControlStatic {
+ public:
+  D2D_DECLARE_CREATEINSTANCE(PanelBackdrop)
+  bool OnMessage(HWND, UINT, WPARAM, LPARAM) override { return false; }
+  bool OnGesture(HWND, int, void*) override { return false; }
+};
+
 }  // namespace
 
 IPaintboardPrompts* GetDefaultPaintboardPrompts() { return g_defaultPrompts; }
@@ -106,7 +115,9 @@ bool d2dScenePaintboard::Initialize() {
   const int style = m_config.style == 2 || m_config.style == 3 ? m_config.style : 1;
   ReleaseControls();
   try {
-    d2dControlStatic::CreateInstance(&m_panel, this, 0);
+    ComPtr<PanelBackdrop> panel;
+    PanelBackdrop::CreateInstance(&panel, this, 0);
+    m_panel = panel;
     m_panel->SetStyle(d2dControlStatic::StyleFill, false);
     m_panel->SetBackgroundColor(Rgb(style == 1 ? 0x006837 : 0xA0B9CD), false);
     m_controls.push_back(m_panel);
