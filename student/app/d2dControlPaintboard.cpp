@@ -33,6 +33,39 @@ POINT ToClient(HWND window, POINT point) {
 }
 
 
+// Whether a new render target over a WIC bitmap starts from the bitmap's pixels, as on
+// Windows. Some Direct2D implementations (Wine's) start blank and write the whole target
+// back at the end of drawing; the layer then seeds each new target with its own pixels.
+bool NewWicTargetKeepsPixels() {
+  static int known = -1;
+  if (known >= 0) return known == 1;
+  ComPtr<IWICImagingFactory> wic;
+  ComPtr<ID2D1Factory> d2d;
+  ComPtr<IWICBitmap> bitmap;
+  if (!theResourceFactory.GetWICFactory(&wic) || !theResourceFactory.GetD2DFactory(&d2d) ||
+      FAILED(wic->CreateBitmap(2, 1, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad, &bitmap)))
+    return true;
+  const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
+      D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96.0f,
+      96.0f);
+  for (int pass = 0; pass < 2; ++pass) {
+    ComPtr<ID2D1RenderTarget> target;
+    ComPtr<ID2D1SolidColorBrush> brush;
+    if (FAILED(d2d->CreateWicBitmapRenderTarget(bitmap.Get(), props, &target)) ||
+        FAILED(target->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1, 1), &brush)))
+      return true;
+    target->BeginDraw();
+    if (pass == 0) target->Clear(D2D1::ColorF(1, 0, 0, 1));
+    target->FillRectangle(D2D1::RectF(1, 0, 2, 1), brush.Get());
+    target->EndDraw();
+  }
+  BYTE first[4] = {};
+  const WICRect rect = {0, 0, 1, 1};
+  bitmap->CopyPixels(&rect, 4, 4, first);
+  known = first[2] == 0xFF && first[3] == 0xFF ? 1 : 0;
+  return known == 1;
+}
+
 }  // namespace
 
 d2dControlPaintboard::d2dControlPaintboard() {
@@ -265,6 +298,8 @@ bool d2dControlPaintboard::CreateDeviceResources(ID2D1RenderTarget* given) {
 
 void d2dControlPaintboard::DiscardDeviceResources() {
   m_whiteBrush.Reset();
+  m_layerBitmap.Reset();
+  m_layerBitmapTarget = nullptr;
   m_picture.Reset();
   m_backgroundBrush.Reset();
   m_hbar->DiscardDeviceResources();
@@ -299,11 +334,7 @@ void d2dControlPaintboard::Draw(ID2D1RenderTarget* target, bool) {
       target->DrawBitmap(m_picture.Get(), D2D1::RectF(x, 0, x + w, h), 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR);
     }
   }
-  if (m_layer) {
-    ComPtr<ID2D1Bitmap> layer;
-    if (SUCCEEDED(target->CreateBitmapFromWicBitmap(m_layer.Get(), nullptr, &layer)))
-      target->DrawBitmap(layer.Get(), fitted, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR);
-  }
+  if (UploadLayer(target)) target->DrawBitmap(m_layerBitmap.Get(), fitted, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR);
   target->SetTransform(saved);
   m_hbar->Draw(target, false);
   m_vbar->Draw(target, false);
@@ -311,6 +342,44 @@ void d2dControlPaintboard::Draw(ID2D1RenderTarget* target, bool) {
 }
 
 // ---- the drawing layer ----
+
+bool d2dControlPaintboard::SeedLayerTarget() {
+  ComPtr<IWICImagingFactory> wic;
+  ComPtr<IWICBitmap> copy;
+  ComPtr<ID2D1Bitmap> pixels;
+  if (!theResourceFactory.GetWICFactory(&wic) ||
+      FAILED(wic->CreateBitmapFromSource(m_layer.Get(), WICBitmapCacheOnLoad, &copy)) ||
+      FAILED(m_layerTarget->CreateBitmapFromWicBitmap(copy.Get(), nullptr, &pixels)))
+    return false;
+  m_layerTarget->BeginDraw();
+  m_layerTarget->Clear(D2D1::ColorF(0, 0, 0, 0));
+  m_layerTarget->DrawBitmap(pixels.Get(), nullptr, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR);
+  return SUCCEEDED(m_layerTarget->EndDraw());
+}
+
+bool d2dControlPaintboard::UploadLayer(ID2D1RenderTarget* target) {
+  if (!m_layer) return false;
+  // The window's copy of the layer, refreshed from the software pixels for each frame.
+  const D2D1_SIZE_U size = D2D1::SizeU(m_canvasWidth, m_canvasHeight);
+  if (m_layerBitmap && m_layerBitmapTarget != target) m_layerBitmap.Reset();
+  if (m_layerBitmap && (m_layerBitmap->GetPixelSize().width != size.width ||
+                        m_layerBitmap->GetPixelSize().height != size.height))
+    m_layerBitmap.Reset();
+  if (!m_layerBitmap) {
+    const D2D1_BITMAP_PROPERTIES props =
+        D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96.0f, 96.0f);
+    if (FAILED(target->CreateBitmap(size, props, &m_layerBitmap))) return false;
+    m_layerBitmapTarget = target;
+  }
+  const WICRect whole = {0, 0, static_cast<INT>(size.width), static_cast<INT>(size.height)};
+  ComPtr<IWICBitmapLock> lock;
+  UINT stride = 0, bytes = 0;
+  BYTE* bits = nullptr;
+  if (FAILED(m_layer->Lock(&whole, WICBitmapLockRead, &lock)) || FAILED(lock->GetStride(&stride)) ||
+      FAILED(lock->GetDataPointer(&bytes, &bits)) || !bits)
+    return false;
+  return SUCCEEDED(m_layerBitmap->CopyFromMemory(nullptr, bits, stride));
+}
 
 bool d2dControlPaintboard::EnsureLayerTarget() {
   if (!m_layer) return false;
@@ -321,6 +390,10 @@ bool d2dControlPaintboard::EnsureLayerTarget() {
         D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED),
         96.0f, 96.0f);
     if (FAILED(factory->CreateWicBitmapRenderTarget(m_layer.Get(), props, &m_layerTarget))) {
+      m_layerTarget.Reset();
+      return false;
+    }
+    if (!NewWicTargetKeepsPixels() && !SeedLayerTarget()) {
       m_layerTarget.Reset();
       return false;
     }

@@ -93,6 +93,8 @@ class d2dControlPaintboard : public d2dControlSuper {
 
  private:
   bool EnsureLayerTarget();
+  bool UploadLayer(ID2D1RenderTarget* target);
+  bool SeedLayerTarget();
   void DropLayerTarget();
   HRESULT EndLayerDraw();
   bool DrawSegment(D2D1_POINT_2F p0, D2D1_POINT_2F p1);
@@ -128,6 +130,8 @@ class d2dControlPaintboard : public d2dControlSuper {
   ComPtr<ID2D1SolidColorBrush> m_backgroundBrush;
   D2D1_COLOR_F m_backgroundColour = {1, 1, 1, 1};
   ComPtr<IWICBitmap> m_layer;
+  ComPtr<ID2D1Bitmap> m_layerBitmap;             // device copy of the layer for the window
+  ID2D1RenderTarget* m_layerBitmapTarget = nullptr;  // the target it belongs to (not counted)
   ComPtr<ID2D1RenderTarget> m_layerTarget;
   ComPtr<ID2D1SolidColorBrush> m_penBrush;
   ComPtr<ID2D1StrokeStyle> m_strokeStyle;

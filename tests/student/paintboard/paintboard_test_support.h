@@ -201,13 +201,16 @@ class Host {
   d2dControlPaintboard* canvas_ = nullptr;
 };
 
-// A layer pixel (premultiplied BGRA).
+// A layer pixel (premultiplied BGRA); ink checks look at its alpha too, since a
+// transparent pixel reads as black.
 inline Bgra LayerPixel(d2dControlPaintboard* canvas, int x, int y) {
   Bgra c = {0, 0, 0, 0};
   WICRect rect = {x, y, 1, 1};
   canvas->GetLayer()->CopyPixels(&rect, 4, 4, reinterpret_cast<BYTE*>(&c));
   return c;
 }
+
+inline bool Ink(const Bgra& c, uint32_t rgb) { return c.a > 200 && c.Near(rgb); }
 
 inline int InkedLayerPixels(d2dControlPaintboard* canvas) {
   UINT w = 0, h = 0;

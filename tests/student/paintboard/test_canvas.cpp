@@ -40,7 +40,7 @@ TEST_F(Canvas, ATapDrawsADotAndRecordsTwoPointsAtOnePlace) {
   EXPECT_EQ(s.points[1].x, s.points[0].x);
   EXPECT_TRUE(c->IsModified());
   if (!DrawsZeroLengthLines()) GTEST_SKIP() << "Direct2D here draws no round-capped line of zero length (Wine)";
-  EXPECT_TRUE(LayerPixel(c, 200, 100).Near(0x000000));
+  EXPECT_TRUE(Ink(LayerPixel(c, 200, 100), 0x000000));
   EXPECT_EQ(LayerPixel(c, 200, 100).a, 255);
   EXPECT_EQ(LayerPixel(c, 210, 100).a, 0);  // a dot of width 7, not more
   auto screen = host.Render();
@@ -71,7 +71,7 @@ TEST_F(Canvas, ADragRecordsEveryMovePaintsEarlyEveryFourthAndKeepsGoingOutside) 
   EXPECT_EQ(s.points[10].flag, 2);
   EXPECT_EQ(s.points[10].x, s.points[9].x);  // the up point repeats the last move
   EXPECT_EQ(c->GetEarlyPaintCount(), 2);      // pen-down counts as the first of each four
-  for (int x = 120; x < 550; x += 37) EXPECT_TRUE(LayerPixel(c, x, 300).Near(0xFB4141)) << x;
+  for (int x = 120; x < 550; x += 37) EXPECT_TRUE(Ink(LayerPixel(c, x, 300), 0xFB4141)) << x;
   EXPECT_EQ(LayerPixel(c, 300, 320).a, 0);
   EXPECT_FALSE(c->IsPenDown());
 }
@@ -92,7 +92,7 @@ TEST_F(Canvas, TheEraserCutsHolesOnlyInInkAndRecordsAnEraserStroke) {
   host.Move(b.x, b.y);
   host.Up(b.x, b.y);
   EXPECT_EQ(LayerPixel(c, 300, 200).a, 0);               // hole through the ink
-  EXPECT_TRUE(LayerPixel(c, 200, 200).Near(0x000000));   // ink elsewhere stays
+  EXPECT_TRUE(Ink(LayerPixel(c, 200, 200), 0x000000));   // ink elsewhere stays
   EXPECT_EQ(LayerPixel(c, 300, 240).a, 0);               // nothing left where there was no ink
   const libstroke::Stroke& e = c->Strokes().GetStroke(1);
   EXPECT_EQ(e.kind, 1);
@@ -101,6 +101,8 @@ TEST_F(Canvas, TheEraserCutsHolesOnlyInInkAndRecordsAnEraserStroke) {
   auto screen = host.Render();
   const POINT hole = host.ClientOf(300, 200);
   EXPECT_TRUE(screen->Pixel(hole.x, hole.y).Near(0xFFFFFF));
+  const POINT ink = host.ClientOf(200, 200);
+  EXPECT_TRUE(screen->Pixel(ink.x, ink.y).Near(0x000000, 40)) << screen->Pixel(ink.x, ink.y);
   // A colour brings back the pen width.
   host.Press(11);
   EXPECT_EQ(c->GetPenWidth(), 7.0f);
@@ -137,7 +139,7 @@ TEST_F(Canvas, WheelZoomsAroundThePointerAndPenPointsFollowZoomAndScroll) {
   EXPECT_NEAR(pt.y, want.y, 0.01);
   // The short line from there lies on the layer where the mapping says, and on screen.
   const D2D1_POINT_2F mid = c->ClientToCanvas(tx + 15.0f, static_cast<float>(ty));
-  EXPECT_TRUE(LayerPixel(c, static_cast<int>(mid.x), static_cast<int>(mid.y)).Near(0x000000));
+  EXPECT_TRUE(Ink(LayerPixel(c, static_cast<int>(mid.x), static_cast<int>(mid.y)), 0x000000));
   auto screen = host.Render();
   EXPECT_TRUE(screen->Pixel(tx + 15, ty).Near(0x000000, 40));
   EXPECT_TRUE(screen->Pixel(tx + 15, ty + 40).Near(0xFFFFFF, 40));
@@ -182,9 +184,10 @@ TEST_F(Canvas, ATapOnTheDisabledCanvasReportsToTheScene) {
 TEST_F(Canvas, ALostLayerDeviceIsRecreatedAndTheSegmentDrawnAgain) {
   Host host;
   d2dControlPaintboard* c = host.canvas_;
+  const POINT a = host.ClientOf(300, 300), b = host.ClientOf(400, 300);
+  host.Down(a.x, a.y);
   c->SimulateLayerLossForTest(1);
-  const POINT p = host.ClientOf(300, 300);
-  host.Down(p.x, p.y);
-  host.Up(p.x, p.y);
-  EXPECT_TRUE(LayerPixel(c, 300, 300).Near(0x000000));
+  host.Move(b.x, b.y);
+  host.Up(b.x, b.y);
+  EXPECT_TRUE(Ink(LayerPixel(c, 350, 300), 0x000000));
 }
