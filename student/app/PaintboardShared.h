@@ -27,8 +27,8 @@ class IPaintboardPrompts {
   virtual bool ChooseBackgroundPicture(HWND owner, std::wstring* path) = 0;
 };
 
-// The program's own boxes (set once the popup boxes are linked in); null asks nothing
-// and answers every question with the second button.
+// The program's own boxes and chooser unless a test put others in their place (null
+// puts the program's back).
 IPaintboardPrompts* GetDefaultPaintboardPrompts();
 void SetDefaultPaintboardPrompts(IPaintboardPrompts* prompts);
 

@@ -52,7 +52,6 @@ bool EndsWithNoCase(const std::wstring& text, const wchar_t* suffix) {
   return text.size() >= n && _wcsicmp(text.c_str() + text.size() - n, suffix) == 0;
 }
 
-IPaintboardPrompts* g_defaultPrompts = nullptr;
 
 // The panel behind everything: a fill that never takes the pointer, so presses, moves,
 // releases and the wheel over the screen reach the buttons and the canvas after it.
@@ -65,8 +64,6 @@ class PanelBackdrop : public d2dControlStatic {
 
 }  // namespace
 
-IPaintboardPrompts* GetDefaultPaintboardPrompts() { return g_defaultPrompts; }
-void SetDefaultPaintboardPrompts(IPaintboardPrompts* prompts) { g_defaultPrompts = prompts; }
 
 // ---- guards ----
 
