@@ -187,7 +187,10 @@ PaintboardRestore ReadPaintboardFile(const uint8_t* bytes, size_t size, const st
   WalkResult walk = WalkSections(bytes, size, kPaintboardMagic, [&](const Section& s) {
     if (s.size == 0) return true;
     if (s.Is("ENCID ")) {
-      r.matched = TaskIdOfSection(s) == taskId;
+      const bool same = TaskIdOfSection(s) == taskId;
+      // Another task's id after ours ends the walk; what came before it stays.
+      if (r.matched && !same) return false;
+      r.matched = same;
       return true;
     }
     // Nothing may come before the task's own id: such a file restores nothing.
@@ -208,11 +211,13 @@ PaintboardRestore ReadPaintboardFile(const uint8_t* bytes, size_t size, const st
     }
     return true;
   });
-  if (walk == WalkResult::Stopped && !r.matched) {
+  const bool broken = walk == WalkResult::BadMagic || walk == WalkResult::Broken;
+  if (!r.matched) {
     r = PaintboardRestore();
+    r.broken = broken;
     return r;
   }
-  r.broken = walk == WalkResult::BadMagic || walk == WalkResult::Broken;
+  r.broken = broken;
   if (background) r.backgroundPathAnsi = BackgroundPathFromSection(background, backgroundSize);
   return r;
 }

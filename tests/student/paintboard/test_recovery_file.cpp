@@ -78,6 +78,8 @@ TEST(RecoveryFile, ReadsEachBrokenAndForeignForm) {
       {"data before the id", kMagic + colour + id + data, false, false, false, false, false},
       {"empty sections skipped", kMagic + id + "BKGCOL" + U32(0) + data, true, true, false, false, true},
       {"colour of wrong length ignored", kMagic + id + "BKGCOL" + U32(3) + "abc" + data, true, true, false, false, true},
+      {"another id after ours ends the walk", kMagic + id + colour + "ENCID " + U32(4) + std::string("X\0\0\0", 4) + data,
+       true, true, false, true, false},
       {"unknown tags skipped", kMagic + id + "XXXXXX" + U32(2) + "zz" + data, true, true, false, false, true},
   };
   for (const Case& c : cases) {
