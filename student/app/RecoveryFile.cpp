@@ -67,8 +67,9 @@ std::u16string TaskIdOfSection(const Section& s) {
 const char kPaintboardMagic[kMagicSize] = {'P', 'A', 'L', 'L', 'A', 'V', 'I', 'N',
                                            'E', '-', 'P', 'B', 'R', 'C', 'V', '\0'};
 
-SectionWriter::SectionWriter(const char (&magic)[kMagicSize]) {
+SectionWriter::SectionWriter(const char (&magic)[kMagicSize], size_t expectedSize) {
   try {
+    m_bytes.reserve(expectedSize > kMagicSize ? expectedSize : kMagicSize);
     m_bytes.assign(magic, magic + kMagicSize);
   } catch (const std::bad_alloc&) {
     m_ok = false;
@@ -127,7 +128,8 @@ std::u16string FileNameForTaskId(const std::u16string& taskId) {
 }
 
 bool BuildPaintboardFile(const PaintboardContent& content, std::vector<uint8_t>* out) {
-  SectionWriter writer(kPaintboardMagic);
+  SectionWriter writer(kPaintboardMagic, kMagicSize + 4 * kSectionHeaderSize + 2 * content.taskId.size() + 2 + 4 +
+                                             2 * content.backgroundPathAnsi.size() + 8 + content.drawingSize);
   std::vector<uint8_t> id;
   try {
     for (char16_t c : content.taskId) {
@@ -160,11 +162,7 @@ bool BuildPaintboardFile(const PaintboardContent& content, std::vector<uint8_t>*
   }
   writer.Add("PBDATA", content.drawing, content.drawingSize);
   if (!writer.ok()) return false;
-  try {
-    *out = writer.Bytes();
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  *out = writer.Take();
   return true;
 }
 

@@ -19,10 +19,11 @@ constexpr size_t kSectionHeaderSize = kTagSize + 4;
 // its 32-bit length.
 class SectionWriter {
  public:
-  explicit SectionWriter(const char (&magic)[kMagicSize]);
+  explicit SectionWriter(const char (&magic)[kMagicSize], size_t expectedSize = 0);
   bool Add(const char* tag, const void* data, size_t size);
   bool ok() const { return m_ok; }
   const std::vector<uint8_t>& Bytes() const { return m_bytes; }
+  std::vector<uint8_t> Take() { return std::move(m_bytes); }
 
  private:
   std::vector<uint8_t> m_bytes;

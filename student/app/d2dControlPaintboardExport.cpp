@@ -120,6 +120,11 @@ bool d2dControlPaintboard::ExportDrawing(std::vector<BYTE>* picture, std::vector
       }
     }
     if (strokes) {
+      // Room for the whole file at once: heads, chunks and 9 bytes a point.
+      size_t expected = 8;
+      for (const libstroke::Stroke& s : m_strokes.Strokes()) expected += 64 + 9 * s.points.size();
+      strokes->clear();
+      strokes->reserve(expected);
       if (!m_strokes.Serialize(*strokes)) return false;
       if (background && hasPicture && !picture && !fillBackground()) return false;
     }
