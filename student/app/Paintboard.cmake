@@ -6,7 +6,9 @@ set(PAINTBOARD_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/d2dControlPaintboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/d2dControlPaintboardExport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/d2dScenePaintboard.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PaintboardPrompts.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/PaintboardPrompts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PaintboardTask.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/d2dScenePaintboardConfirm.cpp)
 
 # The button pictures, drawn at build time into OUTDIR with a resource-script fragment
 # (paintboard_buttons.rc) naming them; TARGET_NAME is the custom target that makes them.
