@@ -10,14 +10,20 @@ namespace {
 
 class Scene : public ::testing::Test {
  protected:
+  // The button pictures are put in a module once for all the cases (it is a copy of the program).
+  static void SetUpTestSuite() { art = LoadButtonArt().release(); }
+  static void TearDownTestSuite() {
+    delete art;
+    art = nullptr;
+  }
   void SetUp() override {
     g_now = 100000;
-    art = LoadButtonArt();
     theResourceFactory.SetResourceModule(art->Get());
   }
   void TearDown() override { theResourceFactory.SetResourceModule(nullptr); }
-  std::unique_ptr<ResourceModule> art;
+  static ResourceModule* art;
 };
+ResourceModule* Scene::art = nullptr;
 
 void Line(Host& host, float x0, float y0, float x1, float y1, int steps, uint64_t msPerStep) {
   POINT a = host.ClientOf(x0, y0);
