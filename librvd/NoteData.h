@@ -115,5 +115,7 @@ class NoteData {
 
 // The library's module handle (icons are loaded from it); null outside the DLL.
 extern HINSTANCE g_noteModule;
+// Deletes the back-buffer bitmap kept for the next document (when the library unloads).
+void DeleteSpareBackBuffer();
 // Deletes a temporary file: up to 8 tries, 512 ms apart; a file already gone counts as deleted.
 bool DeleteNoteTempFile(const std::string& path);
