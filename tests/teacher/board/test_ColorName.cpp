@@ -27,3 +27,61 @@ TEST(ColorName, KeywordsAndHex) {
 }
 
 }  // namespace
+
+namespace {
+
+// The button drawn into a memory surface: its picture covers the item, or, in colour-mark
+// mode, lies two pixels higher inside a sunken edge.
+struct DrawnButton {
+  HWND parent = nullptr, button = nullptr;
+  DrawnButton() {
+    parent = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    button = CreateWindowA("BUTTON", "\x81\x40", WS_CHILD | BS_OWNERDRAW, 0, 0, 30, 30, parent,
+                           (HMENU)1034, nullptr, nullptr);
+  }
+  ~DrawnButton() { DestroyWindow(parent); }
+  COLORREF Draw(CCButton& b, int x, int y) {
+    Surface s(30, 30, RGB(1, 2, 3));
+    DRAWITEMSTRUCT item = {};
+    item.CtlType = ODT_BUTTON;
+    item.CtlID = 1034;
+    item.hwndItem = button;
+    item.hDC = s.dc.GetSafeHdc();
+    item.rcItem = {0, 0, 30, 30};
+    b.DrawItem(&item);
+    return GetPixel(item.hDC, x, y);
+  }
+};
+
+TEST(CCButton, EachStateShowsItsColourAndColourMarkingLooksPressed) {
+  CCButton b(0);
+  for (HBITMAP bitmap : b.m_bitmaps) ASSERT_NE(bitmap, nullptr);
+  DrawnButton d;
+  const COLORREF colours[7] = {RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(0, 0, 255), RGB(251, 188, 56),
+                               RGB(255, 0, 255), RGB(0, 255, 255), RGB(27, 20, 100)};
+  theApp.m_emphasisState = 1;
+  for (int state = 0; state < 7; ++state) {
+    b.m_state = state;
+    EXPECT_EQ(d.Draw(b, 15, 15), colours[state]) << state;
+    EXPECT_EQ(d.Draw(b, 0, 29), colours[state]) << state;  // the picture covers the edge
+  }
+  theApp.m_emphasisState = 2;
+  b.m_state = 3;
+  EXPECT_EQ(d.Draw(b, 15, 15), colours[3]);
+  EXPECT_NE(d.Draw(b, 0, 29), colours[3]);  // the sunken edge shows below the picture
+  b.m_state = 9;  // out of range: the picture is left out
+  EXPECT_NE(d.Draw(b, 15, 15), colours[3]);
+  theApp.m_emphasisState = 0;
+}
+
+TEST(CCButton, PicturesExistInEverySet) {
+  for (UINT offset : {0u, 1500u, 2000u, 3000u}) {
+    CCButton b(offset);
+    BITMAP info = {};
+    ASSERT_NE(b.m_bitmaps[6], nullptr) << offset;
+    GetObject(b.m_bitmaps[6], sizeof info, &info);
+    EXPECT_EQ(info.bmWidth, 30 * (offset == 0 ? 100 : offset == 1500 ? 150 : offset == 2000 ? 200 : 300) / 100);
+  }
+}
+
+}  // namespace
