@@ -150,7 +150,7 @@ class CHtmlViewSite : public IOleClientSite,
   }
 
  private:
-  ~CHtmlViewSite() = default;
+  virtual ~CHtmlViewSite() = default;
   LONG m_refs = 1;
   CHtmlView* m_view;
 };
