@@ -87,6 +87,29 @@ class CEdit : public CWnd {
   BOOL Undo();
 };
 
+// A combo box (the login dialog's drop-down list of teachers).
+class CComboBox : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  // Index of the new item, CB_ERR or CB_ERRSPACE.
+  int AddString(LPCTSTR text);
+  int InsertString(int index, LPCTSTR text);
+  int DeleteString(UINT index);
+  void ResetContent();
+  int GetCount() const;
+  // CB_ERR when nothing is selected.
+  int GetCurSel() const;
+  int SetCurSel(int index);
+  DWORD_PTR GetItemData(int index) const;
+  int SetItemData(int index, DWORD_PTR data);
+  int GetLBTextLen(int index) const;
+  void GetLBText(int index, CString& text) const;
+  int FindStringExact(int startAfter, LPCTSTR text) const;
+  int SelectString(int startAfter, LPCTSTR text);
+  BOOL GetDroppedState() const;
+  void ShowDropDown(BOOL show = TRUE);
+};
+
 class CStatic : public CWnd {
  public:
   BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);

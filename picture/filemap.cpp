@@ -14,7 +14,11 @@ void FileMap::Close() {
 
 bool FileMap::Open(const char* path) {
   Close();
-  if (path == nullptr || GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return false;
+  if (path == nullptr) return false;
+#ifndef PICTURE_NOTE_LIBRARY
+  // The note library tries once and never waits: it runs on the thumbnail worker.
+  if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return false;
+#endif
   m_file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
   if (m_file != INVALID_HANDLE_VALUE) {
@@ -33,6 +37,8 @@ bool FileMap::Open(const char* path) {
     }
   }
   Close();
+#ifndef PICTURE_NOTE_LIBRARY
   Sleep(256);
+#endif
   return false;
 }

@@ -130,7 +130,12 @@ bool Image::LoadOlePicture(const void* data, size_t size, bool keepPicture) {
       // Icons and metafiles leave parts undrawn: those show white, not black.
       RECT all = {0, 0, width, height};
       FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-      if (SUCCEEDED(picture->Render(mem, 0, 0, width, height, 0, himetricHeight, himetricWidth,
+#ifdef PICTURE_NOTE_LIBRARY
+      OLE_YPOS_HIMETRIC sourceY = himetricHeight - 1;  // the note library's source rectangle
+#else
+      OLE_YPOS_HIMETRIC sourceY = himetricHeight;
+#endif
+      if (SUCCEEDED(picture->Render(mem, 0, 0, width, height, 0, sourceY, himetricWidth,
                                     -himetricHeight, nullptr))) {
         GdiFlush();
         DIBSECTION info;

@@ -26,10 +26,23 @@ class Image {
   // tries, 200 ms apart.
   bool LoadFile(const char* path, bool flatten, int attempts);
   bool Load(const void* data, size_t size, bool flatten, int attempts);
+#ifdef PICTURE_NOTE_LIBRARY
+  // The note library's loaders: one try and no pause; icons are not pictures there, and
+  // no transparent colour is recorded.
+  bool LoadFile(const char* path);
+  bool Load(const void* data, size_t size);
+  // Draws the whole picture into the rectangle (-1: the picture's own width or height):
+  // metafiles render themselves, alpha goes through GDI+, the rest in the device
+  // context's own stretch mode.
+  void Draw(HDC dc, int x, int y, int width, int height) const;
+  void Draw(HDC dc, int x, int y, int width, int height, int fit, int srcX, int srcY,
+            int srcWidth, int srcHeight) const;
+#else
   // Draws a part of the picture; -1 for width or height means the source size, -1 for
   // srcWidth or srcHeight means to the picture's edge; fit > 0 keeps the proportions.
   void Draw(HDC dc, int x, int y, int width, int height, int fit = 0, int srcX = 0, int srcY = 0,
             int srcWidth = -1, int srcHeight = -1) const;
+#endif
   void Clear();
 
   bool LoadBmp(const void* data, size_t size);
@@ -57,10 +70,21 @@ class Image {
 
 // PNG from memory into the image (see pngcodec.h for what a broken-off file gives).
 bool DecodePng(Image& image, const void* data, size_t size, bool flatten);
+#ifdef PICTURE_NOTE_LIBRARY
+// The note library's decoding: no flattening, and palette pictures with tRNS become
+// 32-bit blue-green-red-alpha pictures.
+bool DecodePng(Image& image, const void* data, size_t size);
+// A packed DIB of up to 8, 24 or 32 bits as a PNG file (folders made first); a
+// transparent colour other than kNoColour is written as tRNS. No file is left on failure.
+bool WritePng(const void* dib, const char* path, uint32_t transparentColour);
+// The area (0, 0, width, height) of a device context as a 24-bit PNG file.
+bool SaveDcAsPng(HDC dc, int width, int height, const char* path, uint32_t transparentColour);
+#endif
 // A DIB given as its header (colour table after it) and a separate pixel pointer, written
 // as a PNG file; the folders of the path are made first. withAlpha needs 32 bits. On
 // any failure no file is left behind.
-bool EncodePng(const BITMAPINFOHEADER* header, const void* pixels, const char* path, bool withAlpha);
+bool EncodePng(const BITMAPINFOHEADER* header, const void* pixels, const char* path, bool withAlpha,
+               uint32_t transparentColour = kNoColour);
 // EncodePng for a packed DIB.
 bool WriteDibAsPng(const void* dib, const char* path, bool withAlpha);
 

@@ -13,6 +13,7 @@ struct PngWriteJob {
   const DibHeader* header;
   const uint8_t* pixels;
   bool withAlpha;
+  uint32_t transparentColour;
   PngSink* sink;
   png_structp png;
   png_infop info;
@@ -68,6 +69,22 @@ int RunPngWrite(PngWriteJob* job) {
       palette[k].blue = table[4 * k];
     }
     png_set_PLTE(png, info, palette, static_cast<int>(count));
+    if (job->transparentColour != kNoColour) {
+      png_byte alpha[256];
+      int last = -1;
+      for (uint32_t k = 0; k < count; ++k) {
+        uint32_t c = palette[k].red | (palette[k].green << 8) | (static_cast<uint32_t>(palette[k].blue) << 16);
+        alpha[k] = c == job->transparentColour ? 0 : 255;
+        if (alpha[k] == 0) last = static_cast<int>(k);
+      }
+      if (last >= 0) png_set_tRNS(png, info, alpha, last + 1, nullptr);
+    }
+  } else if (job->transparentColour != kNoColour && !job->withAlpha) {
+    png_color_16 colour = {};
+    colour.red = job->transparentColour & 0xFF;
+    colour.green = (job->transparentColour >> 8) & 0xFF;
+    colour.blue = (job->transparentColour >> 16) & 0xFF;
+    png_set_tRNS(png, info, nullptr, 0, &colour);
   }
   png_write_info(png, info);
   if (bits > 8) png_set_bgr(png);
@@ -97,12 +114,14 @@ int RunPngWrite(PngWriteJob* job) {
 
 }  // namespace
 
-bool WritePngStream(const DibHeader* header, const void* pixels, bool withAlpha, PngSink* sink) {
+bool WritePngStream(const DibHeader* header, const void* pixels, bool withAlpha, PngSink* sink,
+                    uint32_t transparentColour) {
   if (header == nullptr || pixels == nullptr || sink == nullptr) return false;
   PngWriteJob job = {};
   job.header = header;
   job.pixels = static_cast<const uint8_t*>(pixels);
   job.withAlpha = withAlpha;
+  job.transparentColour = transparentColour;
   job.sink = sink;
   if (!GetDibLayout(header, &job.layout)) return false;
   if (withAlpha && header->biBitCount != 32) return false;

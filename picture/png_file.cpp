@@ -44,7 +44,8 @@ struct FileSink {
 
 }  // namespace
 
-bool EncodePng(const BITMAPINFOHEADER* header, const void* pixels, const char* path, bool withAlpha) {
+bool EncodePng(const BITMAPINFOHEADER* header, const void* pixels, const char* path, bool withAlpha,
+               uint32_t transparentColour) {
   if (header == nullptr || pixels == nullptr || path == nullptr || path[0] == '\0') return false;
   if (withAlpha && header->biBitCount != 32) return false;
   if (!MakeSureDirectoryPathExists(path)) return false;
@@ -55,7 +56,8 @@ bool EncodePng(const BITMAPINFOHEADER* header, const void* pixels, const char* p
   if (sink != nullptr) {
     sink->file = file;
     PngSink out = {&FileSink::Write, sink};
-    ok = WritePngStream(reinterpret_cast<const DibHeader*>(header), pixels, withAlpha, &out);
+    ok = WritePngStream(reinterpret_cast<const DibHeader*>(header), pixels, withAlpha, &out,
+                        transparentColour);
     ok = sink->Flush() && ok;
     delete sink;
   }

@@ -28,5 +28,8 @@ struct PngSink {
 };
 
 // Writes a DIB (header followed by its colour table, pixels apart) as PNG. withAlpha
-// needs 32 bits and gives RGBA; otherwise RGB or palette.
-bool WritePngStream(const DibHeader* header, const void* pixels, bool withAlpha, PngSink* sink);
+// needs 32 bits and gives RGBA; otherwise RGB or palette. A transparent colour (red in
+// the low byte; kNoColour for none) is written as tRNS: for palettes an alpha table up
+// to the last entry of that colour, for RGB the colour itself.
+bool WritePngStream(const DibHeader* header, const void* pixels, bool withAlpha, PngSink* sink,
+                    uint32_t transparentColour = kNoColour);

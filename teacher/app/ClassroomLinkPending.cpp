@@ -16,6 +16,9 @@ int appTavLumora::ConnectShare(CString, CString&) { return ERROR_NOT_SUPPORTED; 
 
 int appTavLumora::DisconnectShare(CString) { return ERROR_NOT_CONNECTED; }
 
+// Registers with no blackboard PC: the teacher PC works alone.
+int appTavLumora::ConnectBoard(int) { return 0; }
+
 int appTavLumora::SendBoardCommand(CString, UINT, int, const char*, char*) { return 0; }
 
 void appTavLumora::StopBoardServer(CWinThread* thread) {

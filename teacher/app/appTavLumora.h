@@ -15,6 +15,10 @@
 
 class CPptControl;
 class CMiniBtn;
+struct ServerState;
+
+// The teachers of the login dialog's list: "code\tname" per teacher (request 100).
+using TeacherList = std::vector<CString>;
 
 // One open screen: its window object and its window kind.
 struct WindowStackEntry {
@@ -110,6 +114,36 @@ class appTavLumora : public CWinAppEx {
   // Reply into a zero-filled 1024-byte buffer; returns the bytes received, 0 on failure.
   int SendBoardCommand(CString host, UINT port, int code, const char* payload, char* reply);
   void StopBoardServer(CWinThread* thread);
+
+  // School server (teacher/connect). Results: 0 nothing sent or failed, -1 session check
+  // failed or login refused, 1 done; 12, 22 and 32 pack two counts (low + 1000 x high).
+  // argument: the request's text, or for 0 and 32 a 1024-byte buffer that receives the
+  // reply; teachers: the list request 100 appends to.
+  int ServerRequest(int code, char* argument = nullptr, TeacherList* teachers = nullptr);
+  int PostServerRequest(int code, char* argument = nullptr, TeacherList* teachers = nullptr);
+  // A session check with the given login that changes nothing of the logged-in
+  // teacher's state; the reply's session, user and group go into reply.
+  int CheckSessionWith(const CString& loginId, const CString& password, ServerState& reply);
+  bool ParseStartAppReply(const char* reply, int length);
+  bool ParseSocialReadingId(const char* piece, int size, const char* member, CString& out);
+  int FindLessonFolderNumber();
+  void WriteHomeworkMarker(CString fileName);
+  // The file of an ended distribution (folder 1 picture folder, 2 text-marking folder):
+  // moved into the folder's "log" when the lesson keeps its files, else deleted.
+  void EndedDistributionFile(int folder, const CString& fileName);
+  // Tells the blackboard PC the running activity when it changed since activityBefore.
+  void ActivityNotification(int activityBefore);
+  // The copy of the members the requests work on, and writing back what changed.
+  ServerState CopyServerState();
+  void ApplyServerState(const ServerState& before, const ServerState& after);
+
+  // Board link after a login (teacher PC): finds and registers with the blackboard PC.
+  int ConnectBoard(int userId);
+
+  // Captures a window or the monitor for the capture commands and hands the
+  // picture on: to the blackboard PC, the log folder, or a new distribution.
+  void CaptureScreen(HWND window, int mode);
+  void SaveScreenImage(HDC dc, int width, int height, int top, int left);
 
   // The box of the settings and start-up steps (the program's own message box once the
   // dialogs can run); returns IDOK, IDYES or IDNO.

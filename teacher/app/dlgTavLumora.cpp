@@ -2,12 +2,25 @@
 
 #include <shellapi.h>
 
+#include <cstdlib>
+#include <vector>
+
 #include "classlib/gdi.h"
 #include "classlib/sync.h"
 #include "teacher/app/ButtonArt.h"
+#include "teacher/app/CMessageBox.h"
 #include "teacher/app/MonitorLayout.h"
+#include "teacher/app/appSettings.h"
 #include "teacher/app/appTavLumora.h"
+#include "teacher/app/log.h"
 #include "teacher/app/resource.h"
+#include "teacher/connect/CLogin.h"
+#include "teacher/connect/CaptureReply.h"
+#include "teacher/connect/PenWindows.h"
+#if __has_include("teacher/app/CPptControl.h")
+#include "teacher/app/CPptControl.h"
+#define TAVLUMORA_HAS_PPT_CONTROL 1
+#endif
 
 namespace {
 
@@ -35,6 +48,66 @@ BarState ReadBarState() {
   return state;
 }
 
+const char* const kSource = "dlgTavLumora.cpp";
+
+// A login counts only with a session check of 1 or more and a session id of at least
+// two characters.
+bool LoginSucceeded(int check) {
+  if (check < 1) return false;
+  CSingleLock lock(&theApp.m_stateLock, TRUE);
+  return theApp.m_sessionId.GetLength() >= 2;
+}
+
+void ForgetLogin() {
+  CSingleLock lock(&theApp.m_stateLock, TRUE);
+  theApp.m_loginId.Empty();
+  theApp.m_password.Empty();
+}
+
+int CurrentUserId() {
+  CSingleLock lock(&theApp.m_stateLock, TRUE);
+  return theApp.m_userId;
+}
+
+int CurrentActivity() {
+  CSingleLock lock(&theApp.m_stateLock, TRUE);
+  return theApp.m_activity;
+}
+
+void SetActivity(int activity) {
+  CSingleLock lock(&theApp.m_stateLock, TRUE);
+  theApp.m_activity = activity;
+}
+
+bool BoardPeerConnected(CString* host = nullptr, CString* port = nullptr) {
+  CSingleLock lock(&theApp.m_stateLock, TRUE);
+  if (host) *host = theApp.m_peerHost;
+  if (port) *port = theApp.m_peerPort;
+  return !theApp.m_peerHost.IsEmpty() && theApp.m_mediaBoard == 0;
+}
+
+// A [Cap] switch: "ON" in any case.
+bool CapSwitchOn(const char* key) { return theApp.GetProfileString("Cap", key, "ON").CompareNoCase("ON") == 0; }
+
+// Hides the windows a finder lists (a minimized one is recorded as null); returns how
+// many it hid.
+int HideListed(WNDENUMPROC finder, PenWindowList& list) {
+  std::vector<HWND> found;
+  EnumWindows(finder, reinterpret_cast<LPARAM>(&found));
+  int hidden = 0;
+  for (HWND window : found) {
+    if (list.count >= PenWindowList::kCapacity) break;  // the rest stay in the picture
+    if (IsIconic(window)) {
+      list.windows[list.count++] = nullptr;
+    } else {
+      ShowWindow(window, SW_HIDE);
+      list.windows[list.count++] = window;
+      ++hidden;
+    }
+  }
+  return hidden;
+}
+
 }  // namespace
 
 const UINT dlgTavLumora::kBitmapIds[BitmapCount] = {
@@ -49,6 +122,9 @@ BEGIN_MESSAGE_MAP(dlgTavLumora, CVariableDialog)
   ON_WM_DESTROY()
   ON_COMMAND(IDC_BAR_FLIP, OnFlipSide)
   ON_COMMAND(ID_BAR_UPDATE_BUTTONS, UpdateButtons)
+  ON_COMMAND(IDC_BAR_CONNECT, OnConnect)
+  ON_COMMAND(IDC_BAR_RECONNECT, OnReconnect)
+  ON_COMMAND(IDC_BAR_END, OnEnd)
 END_MESSAGE_MAP()
 
 dlgTavLumora::dlgTavLumora(CWnd* parent) : CVariableDialog(IDD_TAVLUMORA_DIALOG, parent) {
@@ -324,4 +400,365 @@ void dlgTavLumora::OnDestroy() {
   }
   theApp.PopWindow();
   CVariableDialog::OnDestroy();
+}
+
+// --- steps shared by the commands ---
+
+CString dlgTavLumora::ActivityName(int activity) {
+  switch (activity) {
+    case ActPaintboard: return "画像配信";
+    case ActPractice: return "アンケート";
+    case ActHomework: return "ワークシート配信";
+    case ActTextMarking: return "テキスト配信";
+    case ActTextSharing: return "テキスト共有";
+    default: return "";
+  }
+}
+
+CString dlgTavLumora::ActivityEndWords(int activity) {
+  switch (activity) {
+    case ActPaintboard:
+    case ActPractice:
+    case ActHomework: return "を締め切り";
+    case ActTextMarking: return "を中止して終了し";
+    case ActTextSharing: return "を終了し";
+    default: return "";
+  }
+}
+
+int dlgTavLumora::EndCode(int activity) { return activity == ActTextMarking ? ActTextSharing : activity; }
+
+dlgTavLumora::LoginOutcome dlgTavLumora::LoginFirst(LoginCommand command) {
+  CLogin login(this);
+  if (login.DoModal() != IDOK) {
+    if (command == LoginForArea) ShowWindow(SW_SHOW);
+    return LoginStop;
+  }
+  const int check = theApp.ServerRequest(0);
+  if (LoginSucceeded(check)) {
+    SetDlgItemText(IDOK, "送信");
+    GetDlgItem(IDC_BAR_RECONNECT)->ShowWindow(SW_SHOW);
+    if (command == LoginForArea || command == LoginForScreen) {
+      theApp.ConnectBoard(CurrentUserId());
+      UpdateButtons();
+    }
+    if (command == LoginForArea || command == LoginForQuiz) {
+      ShowWindow(SW_SHOW);
+      return LoginRunAgain;
+    }
+    return LoginStop;
+  }
+  switch (command) {
+    case LoginForArea:
+      ForgetLogin();
+      ShowWindow(SW_SHOW);
+      break;
+    case LoginForQuiz:
+      if (check >= 1) theApp.ShowBox("この先生はログインしていません。", MB_OK);
+      ForgetLogin();
+      break;
+    case LoginForScreen:
+    case LoginForSheet:
+      theApp.ShowBox("この先生はログインしていません。", MB_OK);
+      ForgetLogin();
+      break;
+  }
+  return LoginStop;
+}
+
+bool dlgTavLumora::ConfirmEndActivity(LPCTSTR question, LPCTSTR notice) {
+  const int activity = CurrentActivity();
+  if (activity <= 0) return true;
+  const CString phrase = ActivityName(activity) + ActivityEndWords(activity);
+  CString text;
+  text.Format(question, phrase.GetString());
+  {
+    CMessageBox box(this);
+    if (box.ShowMessage(0, text) == IDCANCEL) return false;
+  }
+  theApp.ServerRequest(EndCode(activity));
+  SetActivity(ActNone);
+  if (!notice) return true;
+  Sleep(500);
+  text.Format(notice, phrase.GetString());
+  CMessageBox box(this);
+  box.m_autoOkSeconds = static_cast<int>(theApp.GetProfileInt("Config", "AutoOkBtn", 5));
+  return box.ShowMessage(1, text) != IDCANCEL;
+}
+
+bool dlgTavLumora::CloseQuestionnaire(LPCTSTR question, bool wait) {
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    if (theApp.m_practiceId.IsEmpty()) return true;
+  }
+  {
+    CMessageBox box(this);
+    if (box.ShowMessage(0, question) == IDCANCEL) return false;
+  }
+  theApp.ServerRequest(19);
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_analyzerView = 0;
+  }
+  if (wait) Sleep(500);
+  return true;
+}
+
+int dlgTavLumora::AskCaptureSource() {
+  CString host, port;
+  if (!BoardPeerConnected(&host, &port)) return 0;
+  int answer;
+  {
+    CMessageBox box(this);
+    answer = box.ShowMessage(0, "この画面を送信しますか？　電子黒板の画面を送信しますか?", "やめる", "この画面", "電子黒板");
+  }
+  if (answer == IDCANCEL) return 1;
+  if (answer != IDOK) return 0;
+
+  int command;
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    command = theApp.m_strokeFlag ? 503 : theApp.m_worksheetFlag ? 502 : theApp.m_paintMode == 3 ? 504 : 501;
+  }
+  char reply[1024] = {};
+  theApp.SendBoardCommand(host, static_cast<UINT>(atol(port)), command, "", reply);
+  reply[sizeof reply - 1] = '\0';
+  CaptureReply fields;
+  if (reply[0] && SplitCaptureReply(reply, fields)) {
+    if (fields.nameRefused) LogWarn("電子黒板の授業フォルダ名が不正です", kSource, "AskCaptureSource()");
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_activity = fields.activity;
+    theApp.m_paintboardId = fields.paintboardId.c_str();
+    theApp.m_homeworkId = fields.homeworkId.c_str();
+    theApp.m_practiceId = fields.practiceId.c_str();
+    theApp.m_socialReadingId = fields.socialReadingId.c_str();
+    if (fields.lessonName.empty()) {
+      theApp.m_lessonFolder.Empty();
+    } else {
+      std::string root = (theApp.m_textMode == 1 ? theApp.m_textMarkPath : theApp.m_subjectScreenPath).GetString();
+      size_t marker = root.find("\\{<}\\");
+      if (marker != std::string::npos) root.resize(marker);
+      theApp.m_lessonFolder = (root + "\\" + fields.lessonName).c_str();
+    }
+  }
+  theApp.ServerRequest(0);
+  UpdateButtons();
+  return 1;
+}
+
+HWND dlgTavLumora::HidePenWindows(PenWindowList& list, int& mode) {
+  list = PenWindowList();
+  mode = 0;
+  HWND capture = nullptr;
+  int hidden = 0;
+  if (CapSwitchOn("KELTO_PEN_SOFT")) {
+    std::vector<HWND> main;
+    EnumWindows(FindPenWindowProc, reinterpret_cast<LPARAM>(&main));
+    if (!main.empty() && !::IsIconic(main.front())) {
+      capture = main.front();
+      mode = 1;
+      hidden = 1;
+    }
+    hidden += HideListed(FindPenToolbarProc, list);
+    if (hidden >= 1) return capture;
+  }
+  if (CapSwitchOn("Inkrest")) {
+    list = PenWindowList();
+    if (HideListed(FindInkrestWindowProc, list) >= 1) return capture;
+  }
+  const int rules = static_cast<int>(theApp.GetProfileInt("Cap", "Max", 0));
+  for (int n = 1; n <= rules; ++n) {
+    CString section;
+    section.Format("Cap_%d", n);
+    CString text = theApp.GetProfileString(section, "Text", "");
+    CString className = theApp.GetProfileString(section, "Class", "");
+    if (text.IsEmpty() && className.IsEmpty()) break;
+    HWND window = ::FindWindowA(className.IsEmpty() ? nullptr : className.GetString(),
+                                text.IsEmpty() ? nullptr : text.GetString());
+    if (window) {
+      capture = window;
+      mode = static_cast<int>(theApp.GetProfileInt(section, "mode", 0));
+      break;
+    }
+  }
+  return capture;
+}
+
+void dlgTavLumora::RestorePenWindows(const PenWindowList& list) {
+  for (int i = 0; i < list.count; ++i)
+    if (list.windows[i]) ::ShowWindow(list.windows[i], SW_SHOW);
+}
+
+// --- login, reconnection and end of the lesson ---
+
+void dlgTavLumora::StartBrowser(const std::string& commandLine) { WinExec(commandLine.c_str(), SW_SHOW); }
+
+void dlgTavLumora::OnConnect() {
+  if (theApp.m_loginRequest > 0) {
+    // Started for a login: the hand-off files log in without the dialog.
+    if (theApp.ReadIdFile()) {
+      if (LoginSucceeded(theApp.ServerRequest(0))) {
+        theApp.ConnectBoard(CurrentUserId());
+        UpdateButtons();
+      } else {
+        ForgetLogin();
+      }
+    }
+    theApp.m_loginRequest = 0;
+    return;
+  }
+
+  ShowWindow(SW_HIDE);
+  ForgetLogin();
+  CLogin login(this);
+  if (login.DoModal() == IDOK) {
+    if (LoginSucceeded(theApp.ServerRequest(0))) {
+      theApp.ConnectBoard(CurrentUserId());
+      UpdateButtons();
+      ShowWindow(SW_SHOW);
+      return;
+    }
+    if (theApp.ShowBox("この先生はログインしていません。\nログインのためブラウザーを開きますか？", MB_YESNO) == IDYES) {
+      std::string command = BrowserStartCommand(
+          theApp.GetProfileString("system", "Browser", "C:\\Program Files\\Internet Explorer\\iexplore.exe").GetString(),
+          theApp.m_serverUrl.GetString(),
+          theApp.GetProfileString("system", "TeacherLogin", "../apk/help/start.html").GetString());
+      if (command.empty())
+        LogWarn("ログインページのアドレスが不正なためブラウザーを開きません", kSource, "OnConnect()");
+      else
+        StartBrowser(command);
+    }
+    ForgetLogin();
+  }
+  ShowWindow(SW_SHOW);
+}
+
+void dlgTavLumora::OnReconnect() {
+  CString previousSession;
+  int previousUser = 0;
+  CString loginId;
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    loginId = theApp.m_loginId;
+  }
+  if (!loginId.IsEmpty()) {
+    theApp.ServerRequest(0);
+    PostMessage(WM_COMMAND, ID_BAR_UPDATE_BUTTONS, 0);
+    CString session;
+    {
+      CSingleLock lock(&theApp.m_stateLock, TRUE);
+      session = theApp.m_sessionId;
+      previousUser = theApp.m_userId;
+    }
+    if (!session.IsEmpty()) {
+      previousSession = session;
+      const int activity = CurrentActivity();
+      if (theApp.m_autoSend > 0 && activity > 0) {
+        theApp.ServerRequest(activity);
+        SetActivity(ActNone);
+      }
+      // The quiz result monitor (m_childTool) comes with the quiz tools; until then the
+      // bar never holds one.
+      bool practice;
+      {
+        CSingleLock lock(&theApp.m_stateLock, TRUE);
+        practice = !theApp.m_practiceId.IsEmpty();
+      }
+      if (practice) {
+        theApp.ServerRequest(19);
+        CSingleLock lock(&theApp.m_stateLock, TRUE);
+        theApp.m_analyzerView = 0;
+      }
+    } else {
+      previousUser = 0;
+    }
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_sessionId.Empty();
+    theApp.m_loginId.Empty();
+    theApp.m_password.Empty();
+    theApp.m_paintboardId.Empty();
+    theApp.m_distributedFile.Empty();
+    theApp.m_practiceId.Empty();
+    theApp.m_homeworkId.Empty();
+    theApp.m_socialReadingId.Empty();
+    if (theApp.GetProfileInt("Config", "LoginReset", 0) != 0) {
+      theApp.m_groupId = 0;
+      theApp.m_userId = 0;
+    }
+  }
+
+  CLogin login(this);
+  if (login.DoModal() == IDOK) {
+    const int check = theApp.ServerRequest(0);
+    if (LoginSucceeded(check)) {
+      CString host, port, session;
+      {
+        CSingleLock lock(&theApp.m_stateLock, TRUE);
+        host = theApp.m_peerHost;
+        port = theApp.m_peerPort;
+        session = theApp.m_sessionId;
+      }
+      if (!host.IsEmpty() && (previousSession.IsEmpty() || session != previousSession)) {
+        // The blackboard PC lets go of the teacher who was logged in before.
+        CString payload;
+        payload.Format("%d", previousUser);
+        char reply[1024] = {};
+        theApp.SendBoardCommand(host, static_cast<UINT>(atol(port)), theApp.m_mediaBoard == 0 ? 990 : 499, payload,
+                                reply);
+      }
+      SetDlgItemText(IDOK, "送信");
+      theApp.ConnectBoard(CurrentUserId());
+      UpdateButtons();
+      ShowWindow(SW_SHOW);
+      return;
+    }
+    if (check >= 1) theApp.ShowBox("この先生はログインしていません。", MB_OK);
+    ForgetLogin();
+  }
+  ShowWindow(SW_SHOW);
+}
+
+void dlgTavLumora::OnEnd() { QueryEndLesson(); }
+
+void dlgTavLumora::QueryEndLesson() {
+  if (theApp.m_autoSend > 0) {
+    if (theApp.ServerRequest(0) <= 0) {
+      EndDialog(IDCANCEL);
+      return;
+    }
+    PostMessage(WM_COMMAND, ID_BAR_UPDATE_BUTTONS, 0);
+    const int activity = CurrentActivity();
+    if (activity > 0) {
+      CMessageBox box(this);
+      const char* const question = "コルベルは授業中です。授業を終了しますか?";
+      if (BoardPeerConnected()) {
+        int answer = box.ShowMessage(0, question, "やめる", "授業を終わる", "ツールだけ終わる");
+        if (answer == IDOK) {
+          EndDialog(IDCANCEL);  // the activity goes on on the server
+          return;
+        }
+        if (answer == IDCANCEL) return;
+      } else if (box.ShowMessage(0, question, "いいえ") == IDCANCEL) {
+        return;
+      }
+      // A text delivery ends here with its own code, 35.
+      theApp.ServerRequest(activity);
+      SetActivity(ActNone);
+    }
+    bool practice;
+    {
+      CSingleLock lock(&theApp.m_stateLock, TRUE);
+      practice = !theApp.m_practiceId.IsEmpty();
+    }
+    if (practice) {
+      theApp.ServerRequest(19);
+      CSingleLock lock(&theApp.m_stateLock, TRUE);
+      theApp.m_analyzerView = 0;
+      theApp.m_activity = ActNone;
+    }
+  }
+#ifdef TAVLUMORA_HAS_PPT_CONTROL
+  if (theApp.m_pptControl) theApp.m_pptControl->SendMessage(WM_COMMAND, 3, 0);
+#endif
+  EndDialog(IDCANCEL);
 }

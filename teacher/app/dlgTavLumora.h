@@ -2,11 +2,21 @@
 // The teacher program's main window: a narrow bar of picture buttons, always on top,
 // docked at the left or the right edge of the chosen monitor. Its modal loop is the
 // program's main loop.
+#include <string>
+
 #include "classlib/controls.h"
 #include "teacher/app/CBitmapResource.h"
 #include "teacher/app/CVariableDialog.h"
 
 class CCapScreen;
+
+// The windows hidden for a capture, shown again afterwards; a null entry stands for a
+// minimized window that was neither hidden nor is to be shown.
+struct PenWindowList {
+  enum { kCapacity = 50 };
+  HWND windows[kCapacity] = {};
+  int count = 0;
+};
 
 class dlgTavLumora : public CVariableDialog {
  public:
@@ -28,6 +38,39 @@ class dlgTavLumora : public CVariableDialog {
   void OnFlipSide();
   // Command 1001 and [Config] StartUpDlg: replace the bar by the minimized bar.
   void OnMinimize();
+
+  // --- steps shared by the commands ---
+  // The question texts of an activity: its name and the words that end it.
+  static CString ActivityName(int activity);
+  static CString ActivityEndWords(int activity);
+  // The request that ends the activity before a command starts something new.
+  static int EndCode(int activity);
+
+  // Login first, for the commands that need a teacher: runs the login dialog and the
+  // session check. LoginRunAgain: the command starts again (area and quiz after a
+  // successful login); LoginStop: the command does nothing more now.
+  enum LoginCommand { LoginForArea, LoginForQuiz, LoginForScreen, LoginForSheet };
+  enum LoginOutcome { LoginStop, LoginRunAgain };
+  LoginOutcome LoginFirst(LoginCommand command);
+  // Asks to end the running activity (question format with "%s" for the end phrase),
+  // ends it, and shows the notice (null: none). False: the command stops.
+  bool ConfirmEndActivity(LPCTSTR question, LPCTSTR notice);
+  // Stops a running questionnaire after asking; false: the command stops.
+  bool CloseQuestionnaire(LPCTSTR question, bool wait);
+  // 0: capture this PC's screen; 1: the command is finished (the blackboard PC's
+  // screen was sent, or the teacher cancelled).
+  int AskCaptureSource();
+  // Hides the pen software's tool windows; returns the window to capture (or null)
+  // and its capture mode.
+  HWND HidePenWindows(PenWindowList& list, int& mode);
+  static void RestorePenWindows(const PenWindowList& list);
+
+  // --- login, reconnection and end of the lesson ---
+  void OnConnect();    // 1004
+  void OnReconnect();  // 1002
+  void OnEnd();        // 816
+  // Ends the bar's modal loop with IDCANCEL unless the teacher withdraws.
+  virtual void QueryEndLesson();
 
   // The keep-in-front rule of the bar and the minimized bar: when the window is shown,
   // not minimized, and another process or thread owns the foreground window, bring the
@@ -52,6 +95,8 @@ class dlgTavLumora : public CVariableDialog {
   HCURSOR OnQueryDragIcon();
   void OnTimer(UINT_PTR id);
   void OnDestroy();
+  // Starts the browser with the login page (a command line checked by the caller).
+  virtual void StartBrowser(const std::string& commandLine);
 
   DECLARE_MESSAGE_MAP()
 

@@ -11,6 +11,7 @@
 
 // Dialog templates.
 #define IDD_TAVLUMORA_DIALOG 201
+#define IDD_LOGIN 208
 #define IDD_MESSAGEBOX 209
 #define IDD_MESSAGEYNC 213
 #define IDD_FINDPATNER 473
@@ -26,6 +27,12 @@
 #define IDC_BAR_ANALYZER 1006
 #define IDC_BAR_LIST 1007
 #define IDC_BAR_POWERPOINT 1008
+
+// Login dialog.
+#define IDC_LOGIN_NAME 1181
+#define IDC_LOGIN_TEACHER 1182
+#define IDC_LOGIN_PASSWORD_LABEL 1183
+#define IDC_LOGIN_PASSWORD 1184
 
 // Commands sent to the main tool bar that have no button of their own.
 #define ID_BAR_UPDATE_BUTTONS 822

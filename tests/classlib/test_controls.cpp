@@ -233,3 +233,35 @@ TEST(ControlsMenu, TrackPopupMenuReturnsTheChosenCommand) {
   if (chosen == 0) GTEST_SKIP() << "this menu loop did not read keys posted to its owner";
   EXPECT_EQ(32776u, chosen);
 }
+
+TEST(ComboBox, ItemsKeepTheirDataAndTextsAndTheSelection) {
+  ParentWindow parent;
+  CComboBox combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, CRect(10, 10, 200, 120), &parent, 200));
+  EXPECT_EQ(CB_ERR, combo.GetCurSel());
+  const char* names[] = {"佐藤 花子", "山田 太郎", "表示"};  // 表 ends in the byte 0x5C
+  for (int i = 0; i < 3; ++i) {
+    int index = combo.AddString(names[i]);
+    ASSERT_EQ(i, index);
+    combo.SetItemData(index, static_cast<DWORD_PTR>(100 + i));
+  }
+  EXPECT_EQ(3, combo.GetCount());
+  for (int i = 0; i < 3; ++i) {
+    CString text;
+    combo.GetLBText(i, text);
+    EXPECT_STREQ(names[i], text.GetString());
+    EXPECT_EQ(static_cast<DWORD_PTR>(100 + i), combo.GetItemData(i));
+  }
+  EXPECT_EQ(1, combo.FindStringExact(-1, "山田 太郎"));
+  EXPECT_EQ(2, combo.SelectString(-1, "表示"));
+  EXPECT_EQ(2, combo.GetCurSel());
+  combo.SetCurSel(0);
+  EXPECT_EQ(0, combo.GetCurSel());
+  EXPECT_EQ(CB_ERR, combo.GetLBTextLen(7));
+  CString missing = "old";
+  combo.GetLBText(7, missing);
+  EXPECT_TRUE(missing.IsEmpty());
+  EXPECT_EQ(2, combo.DeleteString(0));
+  combo.ResetContent();
+  EXPECT_EQ(0, combo.GetCount());
+}

@@ -1,0 +1,3 @@
+#include "librvd/ClientSocket.h"
+
+void ClientSocket::Close() {}

@@ -1,0 +1,73 @@
+// The application's capture: a picture copied and saved by ScreenCapture, then handed
+// on by the capture target: shown on the blackboard PC (1), only kept (2), or sent to
+// the school server as a new distribution (any other target, with AutoSend).
+#include <cstdlib>
+
+#include "classlib/sync.h"
+#include "teacher/app/appTavLumora.h"
+#include "teacher/app/screenCapture.h"
+
+namespace {
+
+CaptureSettings CopyCaptureSettings(appTavLumora& app) {
+  CaptureSettings settings;
+  settings.target = app.m_captureTarget;
+  settings.sendImageFormat = app.m_sendImageFormat.GetString();
+  settings.boardPath = app.m_boardPath.GetString();
+  settings.workFolder = app.m_workFolder.GetString();
+  settings.distributionRoot = app.m_distributionRoot.GetString();
+  settings.selectImagePath = app.m_selectImagePath.GetString();
+  settings.taskBarCapOn = app.m_taskBarCapOn != 0;
+  CSingleLock lock(&app.m_stateLock, TRUE);
+  settings.userId = app.m_userId;
+  settings.worksheetFlag = app.m_worksheetFlag;
+  return settings;
+}
+
+void HandOn(appTavLumora& app, const CaptureSettings& settings, const SavedCapture& saved) {
+  if (settings.target == 1) {
+    CString host, port;
+    {
+      CSingleLock lock(&app.m_stateLock, TRUE);
+      host = app.m_peerHost;
+      port = app.m_peerPort;
+    }
+    char reply[1024] = {};
+    app.SendBoardCommand(host, static_cast<UINT>(atol(port)), 350, saved.fileName.c_str(), reply);
+    return;
+  }
+  if (settings.target == 2 || app.m_autoSend <= 0) return;
+  if (app.ServerRequest(0) < 1) {
+    app.ShowBox("この先生はログインしていません。\nログインしてください。", MB_OK);
+    return;
+  }
+  std::string name = saved.fileName;
+  if (settings.worksheetFlag) {
+    app.ServerRequest(21, &name[0]);
+    CSingleLock lock(&app.m_stateLock, TRUE);
+    app.m_activity = ActHomework;
+  } else {
+    {
+      CSingleLock lock(&app.m_stateLock, TRUE);
+      if (app.m_paintMode != 1 && app.m_paintMode != 3) app.m_paintMode = 1;
+    }
+    app.ServerRequest(1, &name[0]);
+    CSingleLock lock(&app.m_stateLock, TRUE);
+    app.m_activity = ActPaintboard;
+  }
+}
+
+}  // namespace
+
+void appTavLumora::CaptureScreen(HWND window, int mode) {
+  const CaptureSettings settings = CopyCaptureSettings(*this);
+  SavedCapture saved;
+  // A picture that could not be saved names no file: nothing is handed on.
+  if (ScreenCapture::CaptureScreen(window, mode, settings, &saved)) HandOn(*this, settings, saved);
+}
+
+void appTavLumora::SaveScreenImage(HDC dc, int width, int height, int top, int left) {
+  const CaptureSettings settings = CopyCaptureSettings(*this);
+  SavedCapture saved;
+  if (ScreenCapture::SaveScreenImage(dc, width, height, top, left, settings, &saved)) HandOn(*this, settings, saved);
+}
