@@ -80,6 +80,16 @@ function(add_wine_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  # A test that reads its windows back from the screen runs alone: a window of a test
+  # running beside it could cover what it reads.
+  foreach(src ${T_SOURCES})
+    file(STRINGS ${src} reads_screen LIMIT_COUNT 1
+         REGEX "GetDC\\((nullptr|NULL|0)\\)|box_test_support\\.h|WindowShot\\.h")
+    if(reads_screen)
+      set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+      break()
+    endif()
+  endforeach()
 endfunction()
 
 if(BUILD_TESTING_WINE OR BUILD_BENCHMARKS)
