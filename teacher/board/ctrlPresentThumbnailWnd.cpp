@@ -403,8 +403,13 @@ void ctrlPresentThumbnail::PaintCells(HDC dc, int first, int count, bool) {
           DrawTextA(dc, "提出済み。", -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         } else if (cell->m_state == ThumbnailReady) {
           Image picture;
-          if (picture.LoadFile(cell->m_thumbnailPath.GetString(), true, 1))
+          if (picture.LoadFile(cell->m_thumbnailPath.GetString(), true, 1)) {
+            // The worker renders at the cell's size: then no filtering is needed.
+            bool same = picture.Width() == m_cellWidth && picture.Height() == m_cellHeight;
+            int oldStretch = same ? SetStretchBltMode(dc, COLORONCOLOR) : 0;
             picture.Draw(dc, area.left, area.top, m_cellWidth, m_cellHeight);
+            if (same) SetStretchBltMode(dc, oldStretch);
+          }
         } else if (cell->m_state == ThumbnailToRender && m_worker) {
           int position = static_cast<int>(std::find(m_cells.begin(), m_cells.end(), cell) - m_cells.begin());
           RequestRender(position);
