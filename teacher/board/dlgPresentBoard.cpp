@@ -620,7 +620,7 @@ void RunCollectionBoard(CWnd* bar) {
   RECT after = GetWorkArea();
   if (bar && bar->m_hWnd && !EqualRect(&before, &after)) {
     bar->SetWindowPos(nullptr, after.left, after.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    bar->SendMessage(WM_COMMAND, 1, 0);
+    bar->SendMessage(WM_COMMAND, 1003, 0);  // the bar's side flip lays it out there
   }
   if (bar && bar->m_hWnd) {
     bar->SendMessage(WM_COMMAND, 822, 0);
