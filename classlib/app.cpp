@@ -248,3 +248,7 @@ extern "C" int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPW
   return RunEntry(hInstance, hPrevInstance, nCmdShow);
 }
 #endif
+
+CWaitCursor::CWaitCursor() { CCmdTarget().BeginWaitCursor(); }
+CWaitCursor::~CWaitCursor() { CCmdTarget().EndWaitCursor(); }
+void CWaitCursor::Restore() { CCmdTarget().RestoreWaitCursor(); }

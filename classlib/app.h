@@ -74,6 +74,17 @@ class CWinAppEx : public CWinApp {
   BOOL m_bResourceSmartUpdate;
 };
 
+// Shows the wait cursor from construction to destruction (nested like Begin/EndWaitCursor).
+class CWaitCursor {
+ public:
+  CWaitCursor();
+  ~CWaitCursor();
+  CWaitCursor(const CWaitCursor&) = delete;
+  CWaitCursor& operator=(const CWaitCursor&) = delete;
+  // Shows it again after something (a message box) changed the cursor.
+  void Restore();
+};
+
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "classlib/app.h"
+#include "classlib/olecontrol.h"
 #include "classlib/thread.h"
 
 namespace {
@@ -85,6 +86,9 @@ CWnd::CWnd() : m_hWnd(nullptr), m_pfnSuper(nullptr) {}
 CWnd::CWnd(HWND hWnd) : m_hWnd(hWnd), m_pfnSuper(nullptr) {}
 
 CWnd::~CWnd() {
+  delete m_pCtrlCont;
+  m_pCtrlCont = nullptr;
+  if (m_pCtrlSite && m_pCtrlSite->m_pWndCtrl == this) m_pCtrlSite->m_pWndCtrl = nullptr;
   if (m_hWnd && FromHandlePermanent(m_hWnd) == this) {
     // The window must not outlive the object that receives its messages.
     if (::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
@@ -282,6 +286,11 @@ LRESULT CALLBACK CWnd::WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lP
       }
       if (CWinApp* pApp = AfxGetApp())
         if (pApp->m_pMainWnd == pWnd) pApp->m_pMainWnd = nullptr;
+      if (pWnd->m_pCtrlCont) {
+        // The hosted controls' windows went with their parent: close the controls.
+        delete pWnd->m_pCtrlCont;
+        pWnd->m_pCtrlCont = nullptr;
+      }
       pWnd->PostNcDestroy();
     }
   }

@@ -25,6 +25,10 @@ class CWinThread;
 #endif
 
 struct CCreateContext;
+class COleControlSite;
+class COleControlContainer;
+struct CEventSinkMap;
+struct IUnknown;
 
 class CWnd : public CCmdTarget {
   DECLARE_DYNCREATE(CWnd)
@@ -199,6 +203,21 @@ class CWnd : public CCmdTarget {
   void ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect = nullptr, LPCRECT lpClipRect = nullptr);
 
   int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = MB_OK);
+
+  // Control containment (classlib/olecontrol.h): this object becomes the window of an
+  // ActiveX control created as a child of pParentWnd, which becomes its container.
+  BOOL CreateControl(REFCLSID clsid, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                     CWnd* pParentWnd, UINT nID);
+  // The hosted control's IUnknown (no reference added), null when this is no control.
+  IUnknown* GetControlUnknown() const;
+  // Hook of a container window: a site of its own class for the control nID, or
+  // *ppSite left null for a plain site. FALSE refuses the control.
+  virtual BOOL CreateControlSite(COleControlContainer* pContainer, COleControlSite** ppSite,
+                                 UINT nID, REFCLSID clsid);
+  // The events of hosted controls go to this map (null: none taken).
+  virtual const CEventSinkMap* GetEventSinkMap() const;
+  COleControlSite* m_pCtrlSite = nullptr;       // set while this window is a hosted control
+  COleControlContainer* m_pCtrlCont = nullptr;  // set while this window hosts controls
   void DragAcceptFiles(BOOL bAccept = TRUE);
   BOOL RegisterTouchWindow(BOOL bRegister = TRUE, ULONG ulFlags = 0);
 
@@ -271,6 +290,7 @@ class CWnd : public CCmdTarget {
 
  protected:
   explicit CWnd(HWND hWnd);
+  static const CEventSinkMap* GetThisEventSinkMap() { return nullptr; }
   // The procedure every window of this library is subclassed with.
   static LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
   // Arms the creation hook so the next window created on this thread is attached to

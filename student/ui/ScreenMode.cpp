@@ -1,12 +1,12 @@
 #include "student/ui/ScreenMode.h"
 
-#include <windows.h>
-
 namespace {
-// Written by the user-interface thread (navigation) and read by its modal loops.
-volatile LONG g_screenMode = 0;
+// Written and read on the user-interface thread only (navigation and modal loops).
+int g_ownScreenMode = 0;
+int* g_screenMode = &g_ownScreenMode;
 }  // namespace
 
-int GetScreenMode() { return static_cast<int>(InterlockedCompareExchange(&g_screenMode, 0, 0)); }
-void SetScreenMode(int mode) { InterlockedExchange(&g_screenMode, mode); }
+int GetScreenMode() { return *g_screenMode; }
+void SetScreenMode(int mode) { *g_screenMode = mode; }
 bool IsScreenMode(int mode) { return GetScreenMode() == mode; }
+void BindScreenMode(int* store) { g_screenMode = store ? store : &g_ownScreenMode; }

@@ -1,0 +1,73 @@
+#pragma once
+// The native screens as the main window and the application use them: the paintboard,
+// the text-marking screen, the homework screen and the access-point choice, and the
+// wireless disconnect at exit. Until each screen is built, student/app/
+// NativeScreensPending.cpp gives a placeholder that keeps the screen-mode rule (it
+// lives only while the mode is its own) and passes a right click to the main menu.
+#include <windows.h>
+
+#include "classlib/cstring.h"
+#include "classlib/dialog.h"
+#include "classlib/gdi.h"
+
+// The common placeholder: a work-area screen showing its name and task.
+class PendingScreen : public CDialog {
+ public:
+  PendingScreen(UINT templateId, int screenMode, LPCTSTR name, CWnd* parent);
+  // The task id of the last query read.
+  CString m_encId;
+
+ protected:
+  bool ReadEncId(const CString& query);
+  BOOL OnInitDialog() override;
+  BOOL ContinueModal() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  void OnPaint();
+  void OnContextMenu(CWnd* pWnd, CPoint point);
+  void OnRButtonUp(UINT flags, CPoint point);
+
+  int m_screenMode;
+  CString m_name;
+  CString m_detail;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+class dlgPaintboard : public PendingScreen {
+ public:
+  explicit dlgPaintboard(CWnd* parent);
+  // True when the query holds an encid.
+  bool ParseQuery(const CString& query);
+  // True when this screen is open with another task than the query's encid.
+  bool IsOtherEncId(const CString& query) const;
+};
+
+class dlgSocialReading : public PendingScreen {
+ public:
+  explicit dlgSocialReading(CWnd* parent);
+  bool ParseQuery(const CString& query);
+  void SetConfirmUrl(const CString& url);
+  CString m_confirmUrl;
+
+ protected:
+  // Text marking and its confirmation page are one screen.
+  BOOL ContinueModal() override;
+};
+
+class dlgHomework : public PendingScreen {
+ public:
+  explicit dlgHomework(CWnd* parent);
+  bool ParseQuery(const CString& query);
+};
+
+// The access-point choice: 1 connected, 2 skipped, 3 screen failure, 6 quit.
+class dlgWLanAccessPoint {
+ public:
+  explicit dlgWLanAccessPoint(CWnd* parent);
+  INT_PTR DoModal();
+  GUID m_connectedInterface;
+  CString m_accessPointUrl;
+};
+
+bool DisconnectWlan(const GUID& interfaceId);
