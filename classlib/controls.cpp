@@ -321,3 +321,113 @@ CMenu* CMenu::GetSubMenu(int position) const { return FromHandle(::GetSubMenu(m_
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT) {
   return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, owner ? owner->m_hWnd : nullptr, nullptr);
 }
+
+int CHeaderCtrl::GetItemCount() const { return static_cast<int>(::SendMessage(m_hWnd, HDM_GETITEMCOUNT, 0, 0)); }
+
+DWORD CListCtrl::SetExtendedStyle(DWORD exStyle) {
+  return static_cast<DWORD>(::SendMessage(m_hWnd, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, exStyle));
+}
+
+DWORD CListCtrl::GetExtendedStyle() const {
+  return static_cast<DWORD>(::SendMessage(m_hWnd, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+}
+
+int CListCtrl::InsertColumn(int column, LPCTSTR heading, int format, int width) {
+  LVCOLUMN col = {};
+  col.mask = LVCF_TEXT | LVCF_FMT | LVCF_SUBITEM | (width >= 0 ? LVCF_WIDTH : 0);
+  col.fmt = format;
+  col.cx = width;
+  col.iSubItem = column;
+  col.pszText = const_cast<LPTSTR>(heading);
+  return static_cast<int>(::SendMessage(m_hWnd, LVM_INSERTCOLUMN, column, reinterpret_cast<LPARAM>(&col)));
+}
+
+int CListCtrl::GetColumnWidth(int column) const {
+  return static_cast<int>(::SendMessage(m_hWnd, LVM_GETCOLUMNWIDTH, column, 0));
+}
+
+BOOL CListCtrl::SetColumnWidth(int column, int width) {
+  return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_SETCOLUMNWIDTH, column, MAKELPARAM(width, 0)));
+}
+
+int CListCtrl::InsertItem(int item, LPCTSTR text) {
+  LVITEM row = {};
+  row.mask = LVIF_TEXT;
+  row.iItem = item;
+  row.pszText = const_cast<LPTSTR>(text);
+  return static_cast<int>(::SendMessage(m_hWnd, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&row)));
+}
+
+BOOL CListCtrl::SetItemText(int item, int subItem, LPCTSTR text) {
+  LVITEM row = {};
+  row.iSubItem = subItem;
+  row.pszText = const_cast<LPTSTR>(text);
+  return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_SETITEMTEXT, item, reinterpret_cast<LPARAM>(&row)));
+}
+
+CString CListCtrl::GetItemText(int item, int subItem) const {
+  // The text grows until the control returns less than the buffer holds.
+  for (int size = 256;; size *= 2) {
+    std::basic_string<TCHAR> buffer(static_cast<size_t>(size), TCHAR());
+    LVITEM row = {};
+    row.iSubItem = subItem;
+    row.pszText = &buffer[0];
+    row.cchTextMax = size;
+    int length = static_cast<int>(::SendMessage(m_hWnd, LVM_GETITEMTEXT, item, reinterpret_cast<LPARAM>(&row)));
+    if (length < size - 1 || size >= 65536) return CString(buffer.c_str());
+  }
+}
+
+BOOL CListCtrl::SetItemData(int item, DWORD_PTR data) {
+  LVITEM row = {};
+  row.mask = LVIF_PARAM;
+  row.iItem = item;
+  row.lParam = static_cast<LPARAM>(data);
+  return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_SETITEM, 0, reinterpret_cast<LPARAM>(&row)));
+}
+
+DWORD_PTR CListCtrl::GetItemData(int item) const {
+  LVITEM row = {};
+  row.mask = LVIF_PARAM;
+  row.iItem = item;
+  if (!::SendMessage(m_hWnd, LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&row))) return 0;
+  return static_cast<DWORD_PTR>(row.lParam);
+}
+
+int CListCtrl::GetItemCount() const { return static_cast<int>(::SendMessage(m_hWnd, LVM_GETITEMCOUNT, 0, 0)); }
+
+BOOL CListCtrl::DeleteAllItems() { return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_DELETEALLITEMS, 0, 0)); }
+
+BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
+  LVITEM row = {};
+  row.state = state;
+  row.stateMask = mask;
+  return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_SETITEMSTATE, item, reinterpret_cast<LPARAM>(&row)));
+}
+
+UINT CListCtrl::GetItemState(int item, UINT mask) const {
+  return static_cast<UINT>(::SendMessage(m_hWnd, LVM_GETITEMSTATE, item, mask));
+}
+
+int CListCtrl::GetNextItem(int start, int flags) const {
+  return static_cast<int>(::SendMessage(m_hWnd, LVM_GETNEXTITEM, start, MAKELPARAM(flags, 0)));
+}
+
+BOOL CListCtrl::EnsureVisible(int item, BOOL partialOK) {
+  return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_ENSUREVISIBLE, item, partialOK));
+}
+
+BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, DWORD_PTR data) {
+  return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_SORTITEMS, data, reinterpret_cast<LPARAM>(compare)));
+}
+
+int CListCtrl::HitTest(POINT point) const {
+  LVHITTESTINFO info = {};
+  info.pt = point;
+  return static_cast<int>(::SendMessage(m_hWnd, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
+}
+
+CHeaderCtrl* CListCtrl::GetHeaderCtrl() const {
+  HWND header = reinterpret_cast<HWND>(::SendMessage(m_hWnd, LVM_GETHEADER, 0, 0));
+  return header ? static_cast<CHeaderCtrl*>(CWnd::FromHandle(header)) : nullptr;
+}

@@ -7,6 +7,8 @@
 // commands and notifications always go on to the parent afterwards.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include "classlib/cstring.h"
 #include "classlib/gdi.h"
 #include "classlib/wnd.h"
@@ -157,4 +159,38 @@ class CMenu {
   BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT ignored = nullptr);
 
   HMENU m_hMenu = nullptr;
+};
+
+// The header of a list view in report mode.
+class CHeaderCtrl : public CWnd {
+ public:
+  int GetItemCount() const;
+};
+
+// A list view (report mode): columns, rows with sub-item texts and item data, sorting
+// through a comparison of item data, selection.
+class CListCtrl : public CWnd {
+ public:
+  DWORD SetExtendedStyle(DWORD exStyle);
+  DWORD GetExtendedStyle() const;
+  int InsertColumn(int column, LPCTSTR heading, int format = LVCFMT_LEFT, int width = -1);
+  int GetColumnWidth(int column) const;
+  BOOL SetColumnWidth(int column, int width);
+  int InsertItem(int item, LPCTSTR text);
+  BOOL SetItemText(int item, int subItem, LPCTSTR text);
+  CString GetItemText(int item, int subItem) const;
+  BOOL SetItemData(int item, DWORD_PTR data);
+  DWORD_PTR GetItemData(int item) const;
+  int GetItemCount() const;
+  BOOL DeleteAllItems();
+  BOOL SetItemState(int item, UINT state, UINT mask);
+  UINT GetItemState(int item, UINT mask) const;
+  // The first row with all of the flags (LVNI_SELECTED...) after start (-1: from the top).
+  int GetNextItem(int start, int flags) const;
+  BOOL EnsureVisible(int item, BOOL partialOK);
+  // compare gets the two rows' item data and data.
+  BOOL SortItems(PFNLVCOMPARE compare, DWORD_PTR data);
+  // The row under a client point, or -1.
+  int HitTest(POINT point) const;
+  CHeaderCtrl* GetHeaderCtrl() const;
 };

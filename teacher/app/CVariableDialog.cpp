@@ -25,3 +25,11 @@ void CVariableDialog::PopWindowStackOnDestroy() {
   theApp.PopWindow();
   CDialog::OnDestroy();
 }
+
+BOOL CVariableDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == IDCLOSE && lParam == 0) {
+    OnCancel();
+    return TRUE;
+  }
+  return CDialog::OnCommand(wParam, lParam);
+}

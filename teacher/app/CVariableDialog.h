@@ -19,4 +19,9 @@ class CVariableDialog : public CDialog {
   // (never the main tool bar's), then the class library's handling. Enter it in a
   // message map with CLASSLIB_ON_VOID(WM_DESTROY, PopWindowStackOnDestroy).
   void PopWindowStackOnDestroy();
+
+ protected:
+  // Command 8 (IDCLOSE), which the board link's closing of screens sends, ends the
+  // dialog as cancel does.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };

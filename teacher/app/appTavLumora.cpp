@@ -84,20 +84,6 @@ class StateHold {
   appTavLumora& m_app;
 };
 
-struct TitleMatch {
-  std::string name;
-};
-
-// Asks every visible, titled top-level window whose title holds the name to close.
-BOOL CALLBACK CloseWindowShowingName(HWND window, LPARAM data) {
-  const TitleMatch* match = reinterpret_cast<const TitleMatch*>(data);
-  if (!IsWindowVisible(window)) return TRUE;
-  char title[512] = {};
-  if (GetWindowTextA(window, title, sizeof title) <= 0) return TRUE;
-  if (strstr(title, match->name.c_str())) PostMessageA(window, WM_CLOSE, 0, 0);
-  return TRUE;
-}
-
 // Reads the lines of a hand-off file (shared read access, ANSI text); false when the
 // file cannot be opened.
 bool ReadTextLines(const CString& path, std::vector<std::string>& lines, size_t maxLines) {
@@ -237,6 +223,11 @@ void appTavLumora::SetProfileFile(const CString& path) {
 
 int appTavLumora::ShowBox(const CString& text, unsigned type) {
   if (g_appBoxHook) return g_appBoxHook(text, type);
+  // On the board server thread a plain notice never holds the link: it closes itself.
+  if ((type & MB_TYPEMASK) == MB_OK && m_boardServerThread && GetCurrentThreadId() == m_boardServerThread->m_nThreadID) {
+    ShowBoardThreadBox(text);
+    return IDOK;
+  }
   HWND owner = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
   return MessageBoxA(owner, text, "TavLumora", type | MB_SETFOREGROUND);
 }
@@ -354,9 +345,8 @@ void appTavLumora::Shutdown() {
 }
 
 void appTavLumora::CloseWindowsShowing(const CString& picture) {
-  TitleMatch match{BareFileName(picture.GetString())};
-  if (match.name.empty()) return;  // an empty name would match every title
-  EnumWindows(CloseWindowShowingName, reinterpret_cast<LPARAM>(&match));
+  if (picture.IsEmpty()) return;
+  EnumWindows(CloseWindowsByTitleProc, reinterpret_cast<LPARAM>(picture.GetString()));
 }
 
 bool appTavLumora::InitApplication() {

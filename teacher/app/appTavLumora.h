@@ -137,7 +137,9 @@ class appTavLumora : public CWinAppEx {
   ServerState CopyServerState();
   void ApplyServerState(const ServerState& before, const ServerState& after);
 
-  // Board link after a login (teacher PC): finds and registers with the blackboard PC.
+  // Board link after a login (teacher PC): the configured blackboard PC, else discovery
+  // through presence files, else this PC's own presence files. Always 0; the outcome is
+  // m_peerHost (empty: no blackboard PC).
   int ConnectBoard(int userId);
 
   // Captures a window or the monitor for the capture commands and hands the
@@ -239,6 +241,26 @@ class appTavLumora : public CWinAppEx {
   // The board server thread while it runs (blackboard PC only).
   CWinThread* m_boardServerThread = nullptr;
 
+  // --- board link (teacher/connect) ---
+  // The peer's countdown for command 340: closes a full-screen countdown on top, then
+  // hands the values to the tool bar (WM_APP + 13). Returns 0.
+  int ShowBoardTimer(const char* payload);
+  // This PC's screen state into buffer (size bytes); returns its length.
+  int BuildScreenState(char* buffer, int size, long long playbackPos);
+  // mode 0 follows the peer, 1 closes this PC's screens; request is the whole received
+  // request text. 0 taken, -1 refused.
+  int ApplyScreenState(int mode, const char* request);
+  // notify 1: command 403, 0: command 400. 0 taken, -1 refused.
+  int ApplyActivityRecord(const char* payload, int notify);
+  // Closes every screen above the tool bar and waits (at most 10 s) until they are gone.
+  void CloseAllDialogs();
+  // Teacher PC: registers with the configured blackboard PC, else announces itself.
+  int ConnectBoardHost(int userId);
+  // Captures the blackboard PC's screen for commands 501 to 504 and writes the reply.
+  void CaptureBoardScreen(char* reply);
+  // The lesson folder's name below the parent of root ("0" when there is no lesson folder).
+  CString LessonFolderName(const CString& root);
+
  protected:
   DECLARE_MESSAGE_MAP()
 
@@ -261,3 +283,12 @@ extern appTavLumora theApp;
 
 // The board server thread's entry (the board link); its parameter is the application.
 UINT __cdecl BoardServerThread(LPVOID param);
+// Sends each screen of the window stack the command that ends it and returns at once
+// (the teacher logged out on the board link).
+void CloseDialogsForLogout();
+// Enumeration callback: asks a visible, titled window whose title holds the file name
+// (without folder and extension) of the path (a const char* in param) to close.
+BOOL CALLBACK CloseWindowsByTitleProc(HWND window, LPARAM path);
+// A notice on the board server thread: the program's box, pressed by itself after 30 s
+// and logged, so the link never waits for a person.
+void ShowBoardThreadBox(const char* text);

@@ -15,6 +15,7 @@
 #define IDD_MESSAGEBOX 209
 #define IDD_MESSAGEYNC 213
 #define IDD_FINDPATNER 473
+#define IDD_SELECTROOM 475
 
 // Main tool bar controls (the ids double as the commands other screens post to it).
 #define IDC_BAR_ALARM 3
@@ -69,3 +70,6 @@
 #define IDB_PPT_NEXT 484
 #define IDB_PPT_LAST 485
 #define IDB_PPT_CLOSE 486
+
+// Blackboard choice.
+#define IDC_ROOM_LIST 823

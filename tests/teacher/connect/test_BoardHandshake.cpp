@@ -1,0 +1,155 @@
+// The connect handshake end to end: the test process is the blackboard PC (its server
+// thread) with the stand-in school server; teachers connect from 127.0.0.1 and 127.0.0.2.
+// A teacher is registered only after its login was checked; a refusal stores nothing.
+// Also: the teacher PC's own functions against the thread, and 403 after an activity
+// change.
+#include <gtest/gtest.h>
+
+#include "support/BoardFixture.h"
+#include "SchoolServerFixture.h"
+#include "teacher/connect/BoardProtocol.h"
+#include "teacher/connect/BoardScreens.h"
+
+namespace {
+
+struct Registered {
+  std::string peerHost, peerPort, loginId, sessionId;
+  int userId;
+};
+
+Registered Now() {
+  CSingleLock lock(&theApp.m_stateLock, TRUE);
+  return {theApp.m_peerHost.GetString(), theApp.m_peerPort.GetString(), theApp.m_loginId.GetString(),
+          theApp.m_sessionId.GetString(), theApp.m_userId};
+}
+
+std::string ConnectFrom(const char* address, int port, const std::string& payload) {
+  return FirstReplyText(RawExchange(address, port, {FormatBoardRequest(300, payload)}));
+}
+
+class BoardHandshake : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(school.Started()); }
+  SchoolServerFixture school;
+  RecordingWindow main;
+  BoardServerRun board{&main};
+};
+
+}  // namespace
+
+TEST_F(BoardHandshake, RefusalsStoreNothing) {
+  struct Case {
+    const char* payload;
+    const char* reply;
+    size_t boxes;
+  } cases[] = {
+      {"255 t01 pass&1", "bad", 0},                 // no tab
+      {"255\tt01\tpass&1\t9100\t3", "bad4", 0},     // an older link version
+      {"255\tt01\tpass&1\t9100", "bad4", 1},        // no version at all: the box
+      {"255\tt01\twrong\t9100\t4", "bad", 0},       // the login fails
+      {"255\tnobody\tx\t9100\t4", "bad", 0},
+  };
+  for (const Case& c : cases) {
+    SchoolServerFixture::Boxes().clear();
+    EXPECT_EQ(c.reply, ConnectFrom("127.0.0.1", board.m_port, c.payload)) << c.payload;
+    size_t versionBoxes = 0;
+    for (const std::string& box : SchoolServerFixture::Boxes())
+      if (box.find("バージョンが古い様です") != std::string::npos) ++versionBoxes;
+    EXPECT_EQ(c.boxes, versionBoxes) << c.payload;
+    Registered now = Now();
+    EXPECT_EQ("", now.peerHost) << c.payload;
+    EXPECT_EQ("", now.loginId) << c.payload;
+    EXPECT_EQ("", now.sessionId) << c.payload;
+  }
+}
+
+TEST_F(BoardHandshake, RegistersAfterLoginAndASecondTeacherMustProveItself) {
+  EXPECT_EQ("127.0.0.1", ConnectFrom("127.0.0.1", board.m_port, "255\tt01\tpass&1\t9100\t4"));
+  Registered first = Now();
+  EXPECT_EQ("127.0.0.1", first.peerHost);
+  EXPECT_EQ("9100", first.peerPort);
+  EXPECT_EQ("t01", first.loginId);
+  EXPECT_EQ(255, first.userId);
+  EXPECT_GE(first.sessionId.size(), 2u);  // the blackboard PC's own session
+  PumpFor(50);
+  EXPECT_TRUE(main.Got(WM_COMMAND, 822));
+  EXPECT_EQ("END", board.Send(999));
+
+  // Another teacher PC whose login fails changes nothing.
+  EXPECT_EQ("bad", ConnectFrom("127.0.0.2", board.m_port, "256\tt02\twrong\t\t4"));
+  Registered kept = Now();
+  EXPECT_EQ("127.0.0.1", kept.peerHost);
+  EXPECT_EQ("t01", kept.loginId);
+  EXPECT_EQ(first.sessionId, kept.sessionId);
+  // One whose login works takes over; without a port text it gets this PC's port.
+  EXPECT_EQ("127.0.0.2", ConnectFrom("127.0.0.2", board.m_port, "256\tt02\tpw2\t\t4"));
+  Registered second = Now();
+  EXPECT_EQ("127.0.0.2", second.peerHost);
+  EXPECT_EQ(std::to_string(board.m_port), second.peerPort);
+  EXPECT_EQ("t02", second.loginId);
+  EXPECT_EQ(256, second.userId);
+  // The first teacher PC is a stranger now.
+  EXPECT_EQ("NONE", board.Send(999));
+}
+
+TEST_F(BoardHandshake, TeacherFunctionsAgainstTheThread) {
+  // One process plays both PCs: the teacher's values are the ones the thread checks.
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_mediaBoard = 0;
+    theApp.m_userId = 255;
+    theApp.m_loginId = "t01";
+    theApp.m_password = "pass&1";
+    theApp.m_boardPath.Empty();
+  }
+  g_appBoxHook = nullptr;
+  std::vector<std::string> boxes;
+  static std::vector<std::string>* seen = &boxes;
+  g_appBoxHook = [](const char* text, unsigned) {
+    seen->push_back(text);
+    return IDOK;
+  };
+  void (*noSleep)(unsigned) = [](unsigned) {};
+  g_boardSleep = noSleep;
+  theApp.m_boardIp.Format("127.0.0.1:%d", board.m_port);
+  EXPECT_EQ(0, theApp.ConnectBoard(255));
+  Registered now = Now();
+  EXPECT_EQ("127.0.0.1", now.peerHost);
+  EXPECT_EQ(std::to_string(board.m_port), now.peerPort);
+  EXPECT_TRUE(boxes.empty());
+  // A wrong password: the thread answers "bad", the teacher PC shows the first text.
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_password = "wrong";
+  }
+  theApp.m_boardIp.Format("127.0.0.1:%d", board.m_port);
+  theApp.ConnectBoardHost(255);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ("起動している電子黒板用ツールとバージョンが違うため接続できませんでした。", boxes.back());
+  theApp.m_boardIp.Empty();
+  g_boardSleep = nullptr;
+  g_appBoxHook = nullptr;
+  theApp.m_mediaBoard = 1;
+}
+
+TEST_F(BoardHandshake, ActivityChangeIsToldToTheBlackboard) {
+  ASSERT_TRUE(school.LogIn());
+  OneShotPeer blackboard("ok");
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_mediaBoard = 0;
+    theApp.m_peerHost = "127.0.0.1";
+    theApp.m_peerPort.Format("%d", blackboard.m_port);
+  }
+  char name[] = "ff_20261217_101010.png";
+  EXPECT_EQ(1, theApp.ServerRequest(1, name));
+  std::string expected;
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    expected = FormatBoardRequest(403, FormatActivityRecord(9, theApp.m_paintboardId.GetString(), "", "", "",
+                                                            theApp.m_activityNumber));
+    theApp.m_mediaBoard = 1;
+  }
+  // The reply came back, so the peer holds the whole request already.
+  EXPECT_EQ(expected, blackboard.m_request);
+}

@@ -1,0 +1,230 @@
+// Screen-state and activity records on the application, and the closing of screens they
+// lead to: the chain written from the window stack, the peer's chain followed (the next
+// screen asked for), close mode, refusals, and both closing walks over recording windows.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/BoardFixture.h"
+#include "teacher/app/CMessageBox.h"
+#include "teacher/app/log.h"
+#include "teacher/connect/BoardScreens.h"
+
+namespace {
+
+class BoardWithState : public RecordingWindow, public IBoardStateSource {
+ public:
+  std::string FormatBoardState() override { return "3,1,2"; }
+};
+
+std::string LogText() {
+  std::ifstream in(g_logFile, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class BoardRecords : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_pMainWnd = &main;
+    theApp.m_windowStack = {{&main, WindowKindToolBar}};
+    theApp.m_pendingWindowKind = 0;
+    theApp.m_pendingWindowChain.clear();
+    theApp.m_subjectScreenPath = "C:\\share\\image\\pb_img\\{<}\\";
+    theApp.m_textMarkPath = "C:\\share\\image\\tm_img\\{<}\\";
+    theApp.m_lessonFolder.Empty();
+    theApp.m_miniBar = nullptr;
+  }
+  void TearDown() override {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_pMainWnd = nullptr;
+    theApp.m_windowStack.clear();
+  }
+  RecordingWindow main;
+};
+
+}  // namespace
+
+TEST_F(BoardRecords, BuildWritesChainBoardStateAndLessonName) {
+  BoardWithState board;
+  RecordingWindow overlay;
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_windowStack = {{&main, 0}, {&board, 1}, {&overlay, WindowKindPicupDraw}};
+    theApp.m_activity = 35;
+    theApp.m_paintboardId.Empty();
+    theApp.m_socialReadingId = "88";
+    theApp.m_lessonFolder = "C:\\share\\image\\tm_img\\20_text\\";
+    theApp.m_viewedWork = "C:\\share\\image\\tm_img\\20_text\\U000007\\w.png";
+    theApp.m_viewSubjectFile.Empty();
+    theApp.m_analyzerHistory = "1,2";
+    theApp.m_choiceId = 1;
+    theApp.m_analyzerView = 0;
+    theApp.m_areaZoomed = false;
+  }
+  char buffer[2048] = {};
+  int length = theApp.BuildScreenState(buffer, sizeof buffer, 42);
+  EXPECT_EQ(static_cast<int>(strlen(buffer)), length);
+  EXPECT_STREQ("35,0,0,0,88,1,20_text\\,w.png,0,1,0,1\t2,3\t1\t2,42,0,0,0,0,0,0.1.22", buffer);
+
+  // A stack whose first entry is the minimised bar: the chain is repaired and logged.
+  std::string before = LogText();
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_windowStack = {{&main, WindowKindMiniBar}};
+  }
+  theApp.BuildScreenState(buffer, sizeof buffer, 0);
+  EXPECT_NE(nullptr, strstr(buffer, ",0.14"));
+  EXPECT_NE(std::string::npos, LogText().substr(before.size()).find("0.14に是正"));
+}
+
+TEST_F(BoardRecords, FollowTakesValuesAndAsksForTheNextScreen) {
+  std::string before = LogText();
+  EXPECT_EQ(0, theApp.ApplyScreenState(0, "401 9,41,0,0,0,0,12_math\\,w.png,s.png,2,1,1\t2,x\ty,77,1,1,2,3,4,1.2"));
+  PumpFor(50);
+  CSingleLock lock(&theApp.m_stateLock, TRUE);
+  EXPECT_EQ(9, theApp.m_activity);
+  EXPECT_EQ("C:\\share\\image\\pb_img\\12_math\\", std::string(theApp.m_lessonFolder));
+  EXPECT_EQ("C:\\share\\image\\pb_img\\12_math\\w.png", std::string(theApp.m_viewedWork));
+  EXPECT_EQ("1,2", std::string(theApp.m_analyzerHistory));
+  EXPECT_EQ("x\ty", std::string(theApp.m_pendingBoardState));
+  EXPECT_EQ(77, theApp.m_pendingPlaybackPos);
+  EXPECT_TRUE(theApp.m_areaZoomed);
+  EXPECT_EQ(2, theApp.m_pendingWindowKind);
+  EXPECT_EQ((std::vector<int>{0, 2}), theApp.m_pendingWindowChain);  // the board takes over from 2
+  EXPECT_TRUE(main.Got(WM_COMMAND, 1007));
+  EXPECT_NE(std::string::npos, LogText().substr(before.size()).find("0.1.2 に是正"));
+}
+
+TEST_F(BoardRecords, RefusedRecordsChangeNothing) {
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_activity = 19;
+  }
+  EXPECT_EQ(-1, theApp.ApplyScreenState(0, nullptr));
+  EXPECT_EQ(-1, theApp.ApplyScreenState(0, "401 9,1,2"));
+  EXPECT_EQ(-1, theApp.ApplyScreenState(0, ("401 9,0,0,0,0,0," + std::string(2100, 'a')).c_str()));
+  EXPECT_EQ(0, theApp.ApplyScreenState(0, "401 9,0,0,0,0,0,..\\..\\Windows\\,0,0,0,0,0,0,0,0,0,0,0,0,0"));
+  CSingleLock lock(&theApp.m_stateLock, TRUE);
+  EXPECT_TRUE(theApp.m_lessonFolder.IsEmpty());  // the escaping name was emptied
+  EXPECT_EQ(9, theApp.m_activity);
+}
+
+TEST_F(BoardRecords, CloseModeClosesScreensOrOnlyTheCountdown) {
+  RecordingWindow board, box;
+  board.m_popOnCommand = box.m_popOnCommand = true;
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_windowStack = {{&main, 0}, {&board, 1}, {&box, WindowKindMessageBox}};
+  }
+  EXPECT_EQ(0, theApp.ApplyScreenState(1, "402 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"));
+  PumpFor(50);
+  EXPECT_EQ(1u, theApp.CopyWindowStack().size());
+  EXPECT_EQ((std::vector<WPARAM>{1041}), board.Commands());
+  EXPECT_EQ((std::vector<WPARAM>{IDCANCEL}), box.Commands());  // the first command ends it
+  EXPECT_TRUE(main.Got(WM_COMMAND, 1001));
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    EXPECT_EQ(0, theApp.m_pendingWindowKind);
+  }
+  // A picture's name (no record) closes the screens and minimises the bar.
+  main.m_got.clear();
+  EXPECT_EQ(0, theApp.ApplyScreenState(1, "350 7_20240101_101010.png"));
+  PumpFor(50);
+  EXPECT_TRUE(main.Got(WM_COMMAND, 1001));
+  // A full-screen countdown on top is only cancelled.
+  RecordingWindow countdown;
+  main.m_got.clear();
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_windowStack = {{&main, 0}, {&countdown, WindowKindTimerScreen}};
+  }
+  EXPECT_EQ(0, theApp.ApplyScreenState(1, "402 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0.3"));
+  PumpFor(50);
+  EXPECT_EQ((std::vector<WPARAM>{IDCANCEL}), countdown.Commands());
+  EXPECT_FALSE(main.Got(WM_COMMAND, 1001));
+}
+
+TEST_F(BoardRecords, CloseAllKeepsPendingKindAndGivesUpOnAStuckScreen) {
+  RecordingWindow stuck;  // never drops its entry
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_windowStack = {{&main, 0}, {&stuck, WindowKindCapScreen}};
+  }
+  g_closeScreensWaitMs = 200;
+  DWORD start = GetTickCount();
+  theApp.CloseAllDialogs();
+  g_closeScreensWaitMs = 10000;
+  EXPECT_LT(GetTickCount() - start, 5000u);  // gave up instead of waiting for ever
+  EXPECT_EQ((std::vector<WPARAM>{815}), stuck.Commands());
+  CSingleLock lock(&theApp.m_stateLock, TRUE);
+  EXPECT_EQ(0, theApp.m_pendingWindowKind);
+}
+
+TEST_F(BoardRecords, LogoutWalkSendsToTheBoardAndLeavesTheLastKind) {
+  RecordingWindow board, box;
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_windowStack = {{&main, 0}, {&board, 1}, {&box, WindowKindMessageBox}};
+  }
+  CloseDialogsForLogout();
+  EXPECT_EQ((std::vector<WPARAM>{1041}), board.Commands());  // sent: handled already
+  PumpFor(50);
+  EXPECT_EQ((std::vector<WPARAM>{IDCANCEL, IDCLOSE}), box.Commands());
+  CSingleLock lock(&theApp.m_stateLock, TRUE);
+  EXPECT_EQ(WindowKindMessageBox, theApp.m_pendingWindowKind);
+}
+
+TEST_F(BoardRecords, ActivityRecordsTellTheBoardOrTheBar) {
+  EXPECT_EQ(-1, theApp.ApplyActivityRecord("9,1,0,0,0", 1));
+  EXPECT_EQ(0, theApp.ApplyActivityRecord("9,55,0,0,0,3", 1));
+  PumpFor(50);
+  EXPECT_TRUE(main.Got(WM_COMMAND, 822));
+  RecordingWindow board("TavLumoraBOARD", "#32770");
+  EXPECT_EQ(0, theApp.ApplyActivityRecord("29,0,66,0,0,4", 1));
+  PumpFor(50);
+  EXPECT_TRUE(board.Got(WM_COMMAND, 32784));
+  EXPECT_EQ(0, theApp.ApplyActivityRecord("35,0,0,0,8,1,20_text\\", 0));
+  CSingleLock lock(&theApp.m_stateLock, TRUE);
+  EXPECT_EQ("C:\\share\\image\\tm_img\\20_text\\", std::string(theApp.m_lessonFolder));
+  EXPECT_EQ(1, theApp.m_textMode);
+  EXPECT_EQ("8", std::string(theApp.m_socialReadingId));
+}
+
+TEST(CloseWindowsByTitle, ClosesTitlesHoldingTheBareName) {
+  RecordingWindow viewer("7_20240101_101010.png - 画像ビューアー");
+  RecordingWindow other("other window");
+  ShowWindow(viewer.GetSafeHwnd(), SW_SHOWNA);
+  ShowWindow(other.GetSafeHwnd(), SW_SHOWNA);
+  const char* paths[] = {"", "C:\\x\\.png"};
+  for (const char* path : paths) EnumWindows(CloseWindowsByTitleProc, reinterpret_cast<LPARAM>(path));
+  PumpFor(50);
+  EXPECT_FALSE(viewer.Got(WM_CLOSE, 0));
+  EnumWindows(CloseWindowsByTitleProc, reinterpret_cast<LPARAM>("C:\\w\\bd_img\\7_20240101_101010.png"));
+  PumpFor(50);
+  EXPECT_TRUE(viewer.Got(WM_CLOSE, 0));
+  EXPECT_FALSE(other.Got(WM_CLOSE, 0));
+}
+
+namespace {
+// The box is this thread's visible dialog, whichever window holds the focus.
+BOOL CALLBACK CloseDialogOfThread(HWND window, LPARAM) {
+  char name[16] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (IsWindowVisible(window) && strcmp(name, "#32770") == 0) PostMessageA(window, WM_COMMAND, IDCLOSE, 0);
+  return TRUE;
+}
+void CALLBACK PostClose(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  EnumThreadWindows(GetCurrentThreadId(), CloseDialogOfThread, 0);
+}
+}  // namespace
+
+TEST(CloseWindowsByTitle, ProgramBoxEndsOnCloseCommandAsOnCancel) {
+  CMessageBox box;
+  SetTimer(nullptr, 0, 300, PostClose);
+  EXPECT_EQ(IDCANCEL, box.ShowMessage(0, "閉じる", "やめる"));
+}
