@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "librvd/ClientSocket.h"
+#include "librvd/EnqueteConvertWalk.h"
 #include "librvd/NoteFormat.h"
 #include "librvd/NoteWalk.h"
 #include "librvd/PageDrawState.h"
@@ -60,6 +61,19 @@ class NoteData {
   void DeleteBackBuffer();
   void WhitenIfUniform(HDC surface, int width, int height);
 
+  // Questionnaire forms and result charts (NoteDataEnquete.cpp).
+  bool DrawEnquete(PageDrawState& s, ByteRange payload);
+  bool DrawResult(PageDrawState& s, ByteRange payload);
+  // Asks the result server once while the result data are empty.
+  void FetchResultData();
+  // The conversion of questionnaires into pictures (ConvertRvdEnqueteTag).
+  bool ConvertEnqueteTag(const char* target, bool viaTempFile);
+  bool WriteEnqueteAsPicture(const uint8_t* chunk, size_t chunkSize, enquete::RenderedPicture& out);
+  bool RenderEnqueteToPng(const uint8_t* chunk, size_t chunkSize, const std::string& pngPath,
+                          int* displayWidth, int* displayHeight);
+  // After the note file was replaced: its header again, its page offsets forgotten.
+  void Reopen();
+
   // Temporary files of extracted movie frames.
   std::string GetTempFolder();
   bool AddTempFile(const std::string& path, int64_t key);
@@ -101,5 +115,7 @@ class NoteData {
 
 // The library's module handle (icons are loaded from it); null outside the DLL.
 extern HINSTANCE g_noteModule;
+// Deletes the back-buffer bitmap kept for the next document (when the library unloads).
+void DeleteSpareBackBuffer();
 // Deletes a temporary file: up to 8 tries, 512 ms apart; a file already gone counts as deleted.
 bool DeleteNoteTempFile(const std::string& path);

@@ -37,6 +37,8 @@ class NoteDrawer : public NoteHandler {
   void DrawFileIcon(PageDrawState& s, ByteRange d, const char* type) override {
     m_note.DrawFileIcon(s, d, type);
   }
+  bool DrawEnquete(PageDrawState& s, ByteRange p) override { return m_note.DrawEnquete(s, p); }
+  bool DrawResult(PageDrawState& s, ByteRange p) override { return m_note.DrawResult(s, p); }
 
  private:
   NoteData& m_note;
@@ -241,19 +243,78 @@ void NoteData::Fill(HDC dc, int x, int y, int width, int height, uint32_t colour
   SetBkColor(dc, old);
 }
 
+namespace {
+
+// The bitmap of the last closed document's back buffer, kept for the next document: under
+// Wine a new bitmap's memory costs milliseconds when first filled, and every document
+// fills its whole new back buffer before anything reads it. Only true-colour DIB sections
+// are kept (what a memory context holding such a section makes compatible bitmaps of), so
+// a kept bitmap is exactly what CreateCompatibleBitmap would have given.
+SRWLOCK g_spareLock = SRWLOCK_INIT;
+HBITMAP g_spareBitmap = nullptr;
+
+// Bits per pixel of a plain 24- or 32-bit DIB section, else 0.
+int TrueColourSectionBits(HBITMAP bitmap) {
+  DIBSECTION ds;
+  if (bitmap == nullptr || GetObject(bitmap, sizeof ds, &ds) != sizeof ds) return 0;
+  if (ds.dsBmih.biCompression != BI_RGB) return 0;
+  return ds.dsBm.bmBitsPixel == 24 || ds.dsBm.bmBitsPixel == 32 ? ds.dsBm.bmBitsPixel : 0;
+}
+
+// The kept bitmap when it has this size and the format of the target's section.
+HBITMAP TakeSpareBitmap(HDC target, int width, int height) {
+  int bits = TrueColourSectionBits(static_cast<HBITMAP>(GetCurrentObject(target, OBJ_BITMAP)));
+  if (bits == 0) return nullptr;
+  AcquireSRWLockExclusive(&g_spareLock);
+  HBITMAP taken = nullptr;
+  BITMAP bm;
+  if (g_spareBitmap != nullptr && GetObject(g_spareBitmap, sizeof bm, &bm) != 0 &&
+      bm.bmWidth == width && bm.bmHeight == height && TrueColourSectionBits(g_spareBitmap) == bits) {
+    taken = g_spareBitmap;
+    g_spareBitmap = nullptr;
+  }
+  ReleaseSRWLockExclusive(&g_spareLock);
+  return taken;
+}
+
+// Keeps a bitmap no document uses any more (the newest one), or deletes it.
+void KeepSpareBitmap(HBITMAP bitmap) {
+  if (TrueColourSectionBits(bitmap) == 0) {
+    DeleteObject(bitmap);
+    return;
+  }
+  AcquireSRWLockExclusive(&g_spareLock);
+  HBITMAP older = g_spareBitmap;
+  g_spareBitmap = bitmap;
+  ReleaseSRWLockExclusive(&g_spareLock);
+  if (older != nullptr) DeleteObject(older);
+}
+
+}  // namespace
+
+void DeleteSpareBackBuffer() {
+  AcquireSRWLockExclusive(&g_spareLock);
+  HBITMAP spare = g_spareBitmap;
+  g_spareBitmap = nullptr;
+  ReleaseSRWLockExclusive(&g_spareLock);
+  if (spare != nullptr) DeleteObject(spare);
+}
+
 bool NoteData::CreateBackBuffer(HDC target) {
   DeleteBackBuffer();
   if (m_sourceSize.width < 1 || m_sourceSize.height < 1) return false;
   HDC dc = CreateCompatibleDC(target);
   if (dc == nullptr) return false;
-  HBITMAP bitmap = CreateCompatibleBitmap(target, m_sourceSize.width, m_sourceSize.height);
+  HBITMAP bitmap = TakeSpareBitmap(target, m_sourceSize.width, m_sourceSize.height);
+  if (bitmap == nullptr)
+    bitmap = CreateCompatibleBitmap(target, m_sourceSize.width, m_sourceSize.height);
   if (bitmap == nullptr) {
     DeleteDC(dc);
     return false;
   }
   HGDIOBJ old = SelectObject(dc, bitmap);
   if (old == nullptr) {
-    DeleteObject(bitmap);
+    KeepSpareBitmap(bitmap);
     DeleteDC(dc);
     return false;
   }
@@ -269,8 +330,8 @@ bool NoteData::CreateBackBuffer(HDC target) {
 void NoteData::DeleteBackBuffer() {
   if (m_backDC.dc != nullptr) {
     SelectObject(m_backDC.dc, m_backDC.old);
-    DeleteObject(m_backDC.bitmap);
     DeleteDC(m_backDC.dc);
+    KeepSpareBitmap(m_backDC.bitmap);
   }
   m_backDC = BackBuffer();
 }

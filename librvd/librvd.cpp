@@ -61,14 +61,22 @@ int SetRvdOption(NoteData* note, int type, const NoteOption* option) {
   return note->SetOption(type, option) ? 1 : 0;
 }
 
+int ConvertRvdEnqueteTag(NoteData* note, const char* target, int viaTempFile) {
+  if (note == nullptr) return 0;
+  return note->ConvertEnqueteTag(target, viaTempFile != 0) ? 1 : 0;
+}
+
 void CloseRvd(NoteData* note) { delete note; }
 
 }  // extern "C"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH)
     g_noteModule = instance;
-  else if (reason == DLL_PROCESS_DETACH)
+  else if (reason == DLL_PROCESS_DETACH) {
+    // At process exit (reserved non-null) the system frees everything anyway.
+    if (reserved == nullptr) DeleteSpareBackBuffer();
     g_noteModule = nullptr;
+  }
   return TRUE;
 }

@@ -10,7 +10,10 @@ namespace {
 
 enum class Shape {
   Minimize, ArrowRight, ArrowLeft, Connect, Area, Send, Chart, Grid, Power, Bell,
-  Comment, Stop, Reset, First, Previous, Click, Next, Last, Close
+  Comment, Stop, Reset, First, Previous, Click, Next, Last, Close,
+  // Collection board
+  Eye, Resend, Star, CheckAll, CheckNone, Play, Pointer, Pencil, Eraser, Printer, Clock,
+  Swatch
 };
 
 struct ArtEntry {
@@ -19,6 +22,7 @@ struct ArtEntry {
   const wchar_t* label;  // null: picture only
   COLORREF colour;       // main colour of the picture
   int width, height;     // size at 100 per cent
+  bool pressed = false;  // the pressed look: a darker face
 };
 
 // Tool-bar pictures fill the 28 x 32 dialog-unit buttons, the minimize picture the small
@@ -43,6 +47,51 @@ const ArtEntry kArt[] = {
     {IDB_PPT_NEXT, Shape::Next, L"次頁", RGB(60, 60, 60), 56, 48},
     {IDB_PPT_LAST, Shape::Last, L"最後", RGB(60, 60, 60), 56, 48},
     {IDB_PPT_CLOSE, Shape::Close, L"閉じる", RGB(200, 40, 40), 56, 48},
+    // The collection board's 16 x 16 dialog-unit buttons: normal and pressed pictures,
+    // the select colours 0 to 6 (the grid's default mark colours), and the send and
+    // area pictures shown while an activity runs.
+    {410, Shape::Eye, L"選択表示", RGB(0, 120, 140), 30, 30},
+    {411, Shape::Eye, L"選択表示", RGB(0, 120, 140), 30, 30, true},
+    {413, Shape::Resend, L"再送", RGB(20, 110, 210), 30, 30},
+    {414, Shape::Resend, L"再送", RGB(20, 110, 210), 30, 30, true},
+    {416, Shape::Star, L"強調", RGB(210, 150, 0), 30, 30},
+    {417, Shape::Star, L"強調", RGB(210, 150, 0), 30, 30, true},
+    {419, Shape::CheckAll, L"全選択", RGB(0, 140, 90), 30, 30},
+    {420, Shape::CheckAll, L"全選択", RGB(0, 140, 90), 30, 30, true},
+    {422, Shape::CheckNone, L"解除", RGB(120, 120, 120), 30, 30},
+    {423, Shape::CheckNone, L"解除", RGB(120, 120, 120), 30, 30, true},
+    {425, Shape::Previous, L"前へ", RGB(60, 60, 60), 30, 30},
+    {426, Shape::Previous, L"前へ", RGB(60, 60, 60), 30, 30, true},
+    {428, Shape::Next, L"先へ", RGB(60, 60, 60), 30, 30},
+    {429, Shape::Next, L"先へ", RGB(60, 60, 60), 30, 30, true},
+    {431, Shape::Play, L"開始", RGB(0, 140, 90), 30, 30},
+    {432, Shape::Play, L"開始", RGB(0, 140, 90), 30, 30, true},
+    {434, Shape::Chart, L"図", RGB(150, 60, 170), 30, 30},
+    {435, Shape::Chart, L"図", RGB(150, 60, 170), 30, 30, true},
+    {436, Shape::Area, L"領域", RGB(200, 110, 0), 30, 30},
+    {437, Shape::Area, L"領域", RGB(200, 110, 0), 30, 30, true},
+    {438, Shape::Send, L"送信", RGB(20, 110, 210), 30, 30},
+    {439, Shape::Send, L"送信", RGB(20, 110, 210), 30, 30, true},
+    {440, Shape::Power, L"終了", RGB(200, 40, 40), 30, 30},
+    {441, Shape::Power, L"終了", RGB(200, 40, 40), 30, 30, true},
+    {442, Shape::Pointer, nullptr, RGB(40, 40, 40), 30, 30},
+    {443, Shape::Pointer, nullptr, RGB(40, 40, 40), 30, 30, true},
+    {444, Shape::Pencil, L"鉛筆", RGB(30, 30, 160), 30, 30},
+    {445, Shape::Pencil, L"鉛筆", RGB(30, 30, 160), 30, 30, true},
+    {446, Shape::Eraser, L"消しゴム", RGB(200, 80, 120), 30, 30},
+    {447, Shape::Eraser, L"消しゴム", RGB(200, 80, 120), 30, 30, true},
+    {450, Shape::Swatch, nullptr, RGB(255, 0, 0), 30, 30},
+    {451, Shape::Swatch, nullptr, RGB(0, 255, 0), 30, 30},
+    {452, Shape::Swatch, nullptr, RGB(0, 0, 255), 30, 30},
+    {453, Shape::Swatch, nullptr, RGB(251, 188, 56), 30, 30},
+    {454, Shape::Swatch, nullptr, RGB(255, 0, 255), 30, 30},
+    {455, Shape::Swatch, nullptr, RGB(0, 255, 255), 30, 30},
+    {456, Shape::Swatch, nullptr, RGB(27, 20, 100), 30, 30},
+    {457, Shape::Printer, L"印刷", RGB(60, 60, 60), 30, 30},
+    {458, Shape::Printer, L"印刷", RGB(60, 60, 60), 30, 30, true},
+    {463, Shape::Clock, L"タイマー", RGB(210, 110, 0), 30, 30},
+    {478, Shape::Stop, L"配信終了", RGB(200, 40, 40), 30, 30},
+    {479, Shape::Comment, L"領域", RGB(90, 130, 40), 30, 30},
 };
 
 // The remote's pictures come in one set only.
@@ -213,6 +262,52 @@ void DrawShape(Painter& p, Shape shape) {
       p.Line(20, 20, 80, 80);
       p.Line(80, 20, 20, 80);
       break;
+    case Shape::Eye:  // the picked works, shown large
+      p.HollowRect(6, 14, 94, 86);
+      p.FilledRect(18, 26, 46, 74);
+      p.FilledRect(54, 26, 82, 74);
+      break;
+    case Shape::Resend:
+      p.Arc(14, 14, 86, 86, {86, 40}, {50, 14});
+      p.Polygon({{70, 50}, {96, 50}, {84, 74}});
+      break;
+    case Shape::Star:
+      p.Polygon({{50, 4}, {62, 36}, {96, 38}, {70, 60}, {80, 94}, {50, 74}, {20, 94}, {30, 60},
+                 {4, 38}, {38, 36}});
+      break;
+    case Shape::CheckAll:
+      p.HollowRect(8, 8, 92, 92);
+      p.Line(22, 50, 42, 72);
+      p.Line(42, 72, 80, 26);
+      break;
+    case Shape::CheckNone:
+      p.HollowRect(8, 8, 92, 92);
+      break;
+    case Shape::Play:
+      p.Polygon({{26, 10}, {86, 50}, {26, 90}});
+      break;
+    case Shape::Pointer:
+      p.Polygon({{24, 6}, {24, 82}, {42, 66}, {56, 94}, {68, 88}, {54, 60}, {78, 60}});
+      break;
+    case Shape::Pencil:
+      p.Polygon({{70, 8}, {92, 30}, {34, 88}, {10, 92}, {12, 66}});
+      break;
+    case Shape::Eraser:
+      p.Polygon({{56, 10}, {92, 46}, {50, 88}, {14, 52}});
+      p.Line(6, 92, 94, 92);
+      break;
+    case Shape::Printer:
+      p.HollowRect(24, 6, 76, 40);
+      p.FilledRect(6, 40, 94, 76);
+      p.HollowRect(24, 66, 76, 96);
+      break;
+    case Shape::Clock:
+      p.Circle(8, 8, 92, 92, false);
+      p.Line(50, 50, 50, 20);
+      p.Line(50, 50, 72, 62);
+      break;
+    case Shape::Swatch:  // the whole picture is the colour (filled below)
+      break;
   }
 }
 
@@ -292,7 +387,12 @@ HBITMAP CreateButtonArt(UINT resourceId) {
   HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
 
   RECT all = {0, 0, size.cx, size.cy};
-  HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+  COLORREF faceColour = GetSysColor(COLOR_BTNFACE);
+  if (art->pressed)
+    faceColour = RGB(GetRValue(faceColour) * 3 / 4, GetGValue(faceColour) * 3 / 4,
+                     GetBValue(faceColour) * 3 / 4);
+  if (art->shape == Shape::Swatch) faceColour = art->colour;
+  HBRUSH face = CreateSolidBrush(faceColour);
   FillRect(dc, &all, face);
   DeleteObject(face);
 

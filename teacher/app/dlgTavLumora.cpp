@@ -125,7 +125,14 @@ BEGIN_MESSAGE_MAP(dlgTavLumora, CVariableDialog)
   ON_COMMAND(IDC_BAR_CONNECT, OnConnect)
   ON_COMMAND(IDC_BAR_RECONNECT, OnReconnect)
   ON_COMMAND(IDC_BAR_END, OnEnd)
+  ON_COMMAND(IDC_BAR_LIST, OnList)
 END_MESSAGE_MAP()
+
+void (*g_runCollectionBoard)(CWnd* bar) = nullptr;
+
+void dlgTavLumora::OnList() {
+  if (g_runCollectionBoard) g_runCollectionBoard(this);
+}
 
 dlgTavLumora::dlgTavLumora(CWnd* parent) : CVariableDialog(IDD_TAVLUMORA_DIALOG, parent) {
   m_hIcon = theApp.LoadIcon(IDR_MAINFRAME);

@@ -18,6 +18,10 @@ struct PenWindowList {
   int count = 0;
 };
 
+// The collection board's runner (the board library sets it in the program; without it
+// the list button does nothing).
+extern void (*g_runCollectionBoard)(CWnd* bar);
+
 class dlgTavLumora : public CVariableDialog {
  public:
   explicit dlgTavLumora(CWnd* parent = nullptr);
@@ -69,6 +73,7 @@ class dlgTavLumora : public CVariableDialog {
   void OnConnect();    // 1004
   void OnReconnect();  // 1002
   void OnEnd();        // 816
+  void OnList();       // 1007: the collection board
   // Ends the bar's modal loop with IDCANCEL unless the teacher withdraws.
   virtual void QueryEndLesson();
 

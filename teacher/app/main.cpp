@@ -1,5 +1,14 @@
 // The teacher program's application object. The class library's entry point runs it;
 // it lives here, outside the library, so that only the program constructs it.
 #include "teacher/app/appTavLumora.h"
+#include "teacher/app/dlgTavLumora.h"
+#include "teacher/board/dlgPresentBoard.h"
 
 appTavLumora theApp;
+
+namespace {
+// The list button opens the collection board, which lives in the board library.
+struct BoardHook {
+  BoardHook() { g_runCollectionBoard = RunCollectionBoard; }
+} g_boardHook;
+}  // namespace

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -59,10 +60,32 @@ void ReadMember(const CString& file, const char* key, const char* fallback, int*
 ctrlPresentThumbnail::ctrlPresentThumbnail() {
   m_cacheFolder = theApp.m_workFolder + "present\\";
   if (IsCacheFolderSafe()) CreateDirectoryA(m_cacheFolder, nullptr);
+  CString drag = theApp.GetProfileString("Config", "DragMove", "sort");
+  m_exchangeOnDrag = drag.FindOneOf("xchg") >= 0;
+  static const char* const kDefaults[8] = {"255,0,0",   "0,255,0",   "0,0,255",   "251,188,56",
+                                           "255,0,255", "0,255,255", "27,20,100", "255,255,255"};
+  for (int i = 0; i < 8; ++i) {
+    char key[16];
+    snprintf(key, sizeof key, "SelColor_%d", i);
+    CString value = theApp.GetProfileString("Config", key, kDefaults[i]);
+    int r = 0, g = 0, b = 0;
+    if (sscanf(value.GetString(), "%d,%d,%d", &r, &g, &b) != 3) sscanf(kDefaults[i], "%d,%d,%d", &r, &g, &b);
+    m_selectColors[i] = RGB(r & 0xFF, g & 0xFF, b & 0xFF);
+    m_selectBrushes[i] = CreateSolidBrush(m_selectColors[i]);
+  }
+  m_backgroundColour = GetSysColor(COLOR_WINDOW);
+  m_backgroundBrush = CreateSolidBrush(m_backgroundColour);
 }
 
 ctrlPresentThumbnail::~ctrlPresentThumbnail() {
+  if (m_hWnd) DestroyWindow();
   StopWorker();
+  for (HBRUSH& b : m_selectBrushes)
+    if (b) DeleteObject(b);
+  if (m_backgroundBrush) DeleteObject(m_backgroundBrush);
+  if (m_solidPen) DeleteObject(m_solidPen);
+  if (m_dottedPen) DeleteObject(m_dottedPen);
+  if (m_captionFont) DeleteObject(m_captionFont);
   for (ThumbnailCell* cell : m_cells) delete cell;
   m_cells.clear();
   if (IsCacheFolderSafe()) {
@@ -213,7 +236,9 @@ void ctrlPresentThumbnail::ReleaseCell(ThumbnailCell* cell) {
 }
 
 void ctrlPresentThumbnail::ClearCells() {
+  PutBackDraggedCell();
   m_pickedCells.clear();
+  m_selection.clear();
   for (ThumbnailCell* cell : m_cells) ReleaseCell(cell);
   m_cells.clear();
   DeleteCacheFiles();
@@ -297,10 +322,6 @@ void ctrlPresentThumbnail::StopWorker() {
   m_outstanding.clear();
 }
 
-bool ctrlPresentThumbnail::SetCellSize(int width, int height) {
-  return m_worker && m_worker->SetCanvasSize(width, height);
-}
-
 bool ctrlPresentThumbnail::RequestRender(int index) {
   if (!m_worker || index < 0 || index >= static_cast<int>(m_cells.size())) return false;
   ThumbnailCell* cell = m_cells[index];
@@ -329,16 +350,29 @@ void ctrlPresentThumbnail::OnRenderDone(WPARAM success, LPARAM param) {
     }
     return;
   }
+  // A cell cleared meanwhile, or one being dragged, is not painted now.
   if (std::find(m_cells.begin(), m_cells.end(), cell) == m_cells.end()) return;
   if (success) {
     cell->m_state = ThumbnailReady;
-    return;
+  } else {
+    cell->m_itemPath.Empty();
+    cell->m_itemTime = 0;
+    cell->m_itemSize = 0;
+    cell->m_backgroundTime = 0;
+    cell->m_selectColour = 7;
+    cell->m_state = ThumbnailNone;
+    cell->m_textView = nullptr;
+    if (m_hWnd) {
+      NMHDR notice = {m_hWnd, static_cast<UINT_PTR>(GetDlgCtrlID()), 1};
+      if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_NOTIFY, notice.idFrom, reinterpret_cast<LPARAM>(&notice));
+    }
   }
-  cell->m_itemPath.Empty();
-  cell->m_itemTime = 0;
-  cell->m_itemSize = 0;
-  cell->m_backgroundTime = 0;
-  cell->m_selectColour = 7;
-  cell->m_state = ThumbnailNone;
-  cell->m_textView = nullptr;
+  if (!m_hWnd) return;
+  int index = FindShownIndex(cell);
+  RECT rect;
+  if (index >= 0 && GetCellRect(index, &rect) && m_backBuffer) {
+    PaintCells(m_backBuffer, index, 1, false);
+    ::InvalidateRect(m_hWnd, &rect, FALSE);
+  }
 }

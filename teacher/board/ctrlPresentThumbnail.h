@@ -2,7 +2,8 @@
 // The thumbnail grid's lesson data: the lesson's roster read from Lesson.ini, one cell
 // per member, the colour marks and the manual order kept in the lesson folder, the
 // thumbnail cache in the work folder, and the render worker the cells' jobs go to.
-// (The grid's window, layout and painting are built on top of this.)
+// The window (child 801 of the board) shows a cell per member: thumbnails painted from
+// the cache into a back buffer, picks, colour marks, captions, drag and sort orders.
 #include <windows.h>
 
 #include <map>
@@ -10,12 +11,34 @@
 #include <vector>
 
 #include "classlib/cstring.h"
+#include "teacher/board/BoardOrder.h"
+#include "teacher/board/BoardPicks.h"
+#include "teacher/board/GridGeometry.h"
 #include "teacher/board/LessonFolder.h"
 #include "teacher/board/ThumbnailCell.h"
+#include "teacher/board/strokeViewerHelper.h"
 
 class presentThumbnailThread;
 
-class ctrlPresentThumbnail {
+constexpr UINT kGridControlId = 801;
+// Posted to the board: picks changed, a caption was clicked, a drag changed the order.
+constexpr UINT kGridPicksChanged = 1048;
+constexpr UINT kGridSortRequest = 1049;
+constexpr UINT kGridManualOrder = 1050;
+
+// A memory device context with a bitmap of a given size (drag image, saved background).
+class UraDC {
+ public:
+  ~UraDC() { Release(); }
+  bool Create(HDC compatible, int width, int height);
+  void Release();
+  HDC m_dc = nullptr;
+  HBITMAP m_bitmap = nullptr;
+  HGDIOBJ m_oldBitmap = nullptr;
+  int m_width = 0, m_height = 0;
+};
+
+class ctrlPresentThumbnail : public strokeViewerHelper {
  public:
   // Makes the thumbnail cache folder "present\" of the work folder.
   ctrlPresentThumbnail();
@@ -45,11 +68,83 @@ class ctrlPresentThumbnail {
   bool StartWorker(HWND replyWindow);
   // Stops the worker, waiting for it without a time limit (a job may still hold a cell).
   void StopWorker();
-  bool SetCellSize(int width, int height);
   // Posts the render job of a cell whose work changed (state 0); state 2 once posted.
   bool RequestRender(int index);
-  // The worker's reply (WM_APP: success, cell).
+  // The worker's reply (WM_APP: success, cell): the cell is marked, and repainted when
+  // the grid's window shows it.
   void OnRenderDone(WPARAM success, LPARAM cell);
+
+  // --- the window ---
+  // Creates the grid as child kGridControlId of the board.
+  BOOL CreateGrid(CWnd* parent, const RECT& rect);
+  int OnCreate(LPCREATESTRUCT create);
+  void OnDestroy();
+  void OnPaint();
+  void OnSize(UINT type, int cx, int cy);
+  BOOL OnEraseBkgnd(CDC* dc);
+  void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+  BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+  void OnLButtonDown(UINT flags, CPoint point);
+  void OnLButtonUp(UINT flags, CPoint point);
+  void OnLButtonDblClk(UINT flags, CPoint point);
+  void OnMouseMove(UINT flags, CPoint point);
+  void OnCaptureChanged(CWnd* window);
+  LRESULT OnRenderDoneMessage(WPARAM success, LPARAM cell);
+
+  // The stroke layer of the selection display.
+  void DrawLayer(ID2D1RenderTarget* target, int phase) override;
+  void CollectSources(std::vector<StrokeReplayCursor*>& sources) override;
+  void LayoutSources(ID2D1RenderTarget* layerTarget, std::vector<SourcePlacement>& out) override;
+
+  // --- geometry and painting ---
+  GridGeometry Geometry() const;
+  bool SetCellSize(int width, int height, bool redraw = false);
+  void LayoutCells(int cols, int rows, bool redraw);
+  void SetGridSize(bool fixed, int cols, int rows, bool redraw);
+  void SetFrame(int width, COLORREF colour);
+  bool SetNameLines(int mode, bool redraw);
+  void FitGrid(int* cols, int* rows, const RECT& rect, int count);
+  int GetColumns() const;
+  int HitTestCell(CPoint point, bool* inCaption = nullptr);
+  bool GetCellRect(int index, RECT* rect) const;
+  void UpdateScrollBar(bool redraw);
+  bool ScrollBackBuffer(int newPos);
+  void RedrawAll();
+  void ResetThumbnails(bool redraw);
+  void PrepareSurfaces(bool selectionDisplay);
+  void PaintCells(HDC dc, int first, int count, bool backgroundOnly);
+  void SetBackgroundColour(COLORREF colour);
+
+  // --- picks, marks, orders ---
+  std::vector<ThumbnailCell*>& Shown();
+  int SelectCells(int index, int value);
+  void SortCells(int mode);
+  void SortShown(CellComparator compare);
+  bool RefreshCells(bool redraw);
+  void UpdateNewMarks(bool redraw);
+  void ResetPicks(bool redraw);
+  void EmptyCell(int position, bool redraw);
+  void EmptyAllCells();
+  int CountPicked();
+  int CountSubmitted();
+  int FirstPickedIndex();
+  bool AllPickedEmpty();
+  int PickedRunEnd();
+  int CollectColourChoices();
+  int PickNext(int start, int count);
+  void KeepColourChoices(bool addFirstUnpicked);
+  bool UpdateTextMarkingSubmissions();
+  int FormatSelectionState(CString& text);
+  int ApplySelectionState(const char* text);
+  int FindShownIndex(ThumbnailCell* cell);
+  // A drag in progress puts its cell back where it came from.
+  void PutBackDraggedCell();
+  // Opens a cell's work in the enlarged view.
+  void OpenCell(int index);
+
+  // --- selection display ---
+  void SetSelectionDisplay(bool on, bool redraw);
+  bool IsSelectionDisplay() const { return m_selectionDisplay; }
 
   std::map<int, RosterEntry> m_roster;  // user key -> member
   std::map<int, int> m_seatKeys;        // seat -> user key
@@ -65,7 +160,52 @@ class ctrlPresentThumbnail {
   presentThumbnailThread* m_worker = nullptr;
   HWND m_replyWindow = nullptr;
 
+  // Geometry.
+  int m_cellWidth = 0, m_cellHeight = 0;
+  int m_frameWidth = 0;
+  COLORREF m_frameColor = RGB(0, 0, 0);
+  int m_captionHeight = 22;
+  int m_captionMode = -1;
+  bool m_fixedGrid = false;
+  int m_gridCols = 0, m_gridRows = 0;
+  int m_savedCellWidth = 180, m_savedCellHeight = 106, m_savedCaptionMode = 0;
+  int m_scrollPos = 0;
+  // GDI.
+  HFONT m_captionFont = nullptr;
+  HPEN m_solidPen = nullptr, m_dottedPen = nullptr;
+  HBRUSH m_backgroundBrush = nullptr;
+  COLORREF m_backgroundColour = RGB(255, 255, 255);
+  COLORREF m_selectColors[8] = {};
+  HBRUSH m_selectBrushes[8] = {};
+  HDC m_backBuffer = nullptr;
+  HBITMAP m_backBitmap = nullptr;
+  HGDIOBJ m_backOldBitmap = nullptr;
+  SIZE m_backSize = {0, 0};
+  // Dragging.
+  UraDC m_dragImage, m_dragSaved;
+  int m_dragSource = -1;
+  ThumbnailCell* m_draggedCell = nullptr;
+  int m_pressedIndex = -1;
+  RECT m_dragHit = {0, 0, 0, 0};
+  POINT m_grabOffset = {0, 0};
+  POINT m_lastDrawn = {-1000, -1000};
+  bool m_exchangeOnDrag = false;
+  int m_selectColor = 0;
+  // Works newer than this are marked new (solid frame).
+  uint64_t m_refTime = 0;
+  ColourChoices m_colourChoices;
+  bool m_strokesCompleteOnNextSelection = false;
+  // Selection display: the picked cells, large.
+  bool m_selectionDisplay = false;
+  std::vector<ThumbnailCell*> m_selection;
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+
  private:
+  void CreatePens();
+  void DragBackground(POINT at, bool restoreOnly);
+  void EndDrag();
   bool IsCacheFolderSafe() const;
   void DeleteCacheFiles();
   void ReleaseCell(ThumbnailCell* cell);

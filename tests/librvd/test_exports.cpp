@@ -132,7 +132,7 @@ TEST_F(LibraryExports, DrawsWithItsOwnIconsAndNothingLeftAfterClose) {
   int out[2] = {};
   EXPECT_EQ(dll.memo(note, surface.dc(), 0, 0, 618, 395, 1, 0, 0, out), 1);
   EXPECT_EQ(out[0], 618);
-  EXPECT_EQ(dll.convert(note, nullptr, 0), 0);
+  EXPECT_EQ(dll.convert(note, nullptr, 0), 1);  // no questionnaires: the note stays as it is
   EXPECT_EQ(dll.draw(note, surface.dc(), 0, 0, 618, 395, 2, 0, 0, 0), 0);
   dll.close(note);
 }

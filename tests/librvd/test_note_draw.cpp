@@ -80,6 +80,26 @@ TEST_F(NoteDraw, BodyReachesThePageThroughTheBackgroundAndItsPictureTilesOver) {
   tiles.Save("background_tiles");
 }
 
+TEST_F(NoteDraw, BackBufferOfAClosedDocumentNeverShowsInTheNext) {
+  // The bitmap of a closed document's back buffer serves the next one: a transparent
+  // background picture must show the new background colour under it, never the old body.
+  {
+    auto first = OpenNote(NoteBuilder().Header(1).Page(1).BodyColour(0x0000FF).Background(0xF0, 0).End().Bytes());
+    DibSurface surface(618, 395, kGreen);
+    ASSERT_TRUE(first->DrawPage(surface.dc(), 0, 0, 618, 395, 1, false, false, 0, nullptr));
+    ASSERT_EQ(surface.CountOther(0, 0, 618, 395, RGB(0, 0, 255)), 0);
+  }
+  picture_fixtures::PngSpec clear;
+  clear.width = 16;
+  clear.height = 16;
+  clear.colourType = 6;
+  clear.samples = [](int, int) { return std::vector<uint32_t>{0, 0, 0, 0}; };
+  auto second = OpenNote(NoteBuilder().Header(1).Page(1).Background(0x9F, 0x40, picture_fixtures::MakePng(clear)).End().Bytes());
+  DibSurface surface(618, 395, kGreen);
+  ASSERT_TRUE(second->DrawPage(surface.dc(), 0, 0, 618, 395, 1, false, false, 0, nullptr));
+  EXPECT_EQ(surface.CountOther(0, 0, 618, 395, RGB(255, 0, 0)), 0);
+}
+
 TEST_F(NoteDraw, ModeFourWhitensOnlyUniformBackgrounds) {
   auto uniform = OpenNote(NoteBuilder().Header(1).Page(1).Background(0x90, 0, SolidPng(8, 8, RGB(9, 9, 200))).End().Bytes());
   DibSurface a(618, 395, kGreen);

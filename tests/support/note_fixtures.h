@@ -103,6 +103,11 @@ class NoteBuilder {
   NoteBuilder& Object(const std::string& type, const std::string& data) { return Chunk("OBJD", type.substr(0, 3) + data); }
   NoteBuilder& BitmapObject(const std::string& picture) { return Chunk("BMPD", picture); }
   NoteBuilder& Sound(const std::string& data) { return Chunk("WAVD", data); }
+  // Questionnaires: a form (ANKE) and a result chart (RSLT) with payloads from
+  // enquete_fixtures.h, and the marker (ANKH) of a note that holds them.
+  NoteBuilder& Enquete(const std::string& payload) { return Chunk("ANKE", payload); }
+  NoteBuilder& Result(const std::string& payload) { return Chunk("RSLT", payload); }
+  NoteBuilder& EnqueteMarker() { return Chunk("ANKH", std::string("\x01\x00\x00", 3)); }
   NoteBuilder& End() { return Raw("ENDD"); }
   // Any length-tagged chunk with its true length.
   NoteBuilder& Chunk(const char* tag, const std::string& payload) {

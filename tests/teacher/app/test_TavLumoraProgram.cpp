@@ -39,6 +39,10 @@ class ProgramFolder : public ::testing::Test {
     CreateDirectoryA(work.c_str(), nullptr);
     exe = bin + "\\TavLumora.exe";
     ASSERT_TRUE(CopyFileA(ProgramPath().c_str(), exe.c_str(), FALSE)) << ProgramPath();
+    // The note library the program loads at start goes with it.
+    std::string program = ProgramPath();
+    std::string dll = program.substr(0, program.find_last_of("\\/") + 1) + "librvd.dll";
+    CopyFileA(dll.c_str(), (bin + "\\librvd.dll").c_str(), FALSE);
     ini = bin + "\\DODAZOZUV.INI";
     Set("system", "temppath", work);
     Set("system", "log", "INFO");

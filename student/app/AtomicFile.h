@@ -1,0 +1,19 @@
+#pragma once
+// Writes a whole file so that a crash or power cut leaves either the old file or the new
+// one, never a mixture: the bytes go to a temporary file in the same folder, are flushed
+// to the disk, and the temporary file is moved over the old one. On any failure the
+// temporary file is deleted and the old file stays as it was. Used by the recovery files.
+#include <windows.h>
+
+#include <string>
+
+enum class AtomicWriteStep { None, Create, Write, Flush, Close, Move };
+
+bool WriteFileAtomically(const std::wstring& path, const void* bytes, size_t size);
+
+// The temporary file's name for a target path: same folder, ending ".tmp", so that no
+// "*.rcv" pattern (nor its 8.3 short name) ever matches it.
+std::wstring AtomicTempPath(const std::wstring& path);
+
+// Test seam: the step named here fails as if Windows had refused it.
+void SetAtomicWriteFailureForTest(AtomicWriteStep step);

@@ -1,0 +1,47 @@
+// Stand-ins for what later work brings to the board: the enlarged view that opens a
+// cell's work. None of them pretends: a pending screen says so, logs it, and presses
+// its own OK after 5 seconds, so a board mirrored on the blackboard PC never waits.
+// Each goes when its real code lands.
+#include <windows.h>
+
+#include "teacher/app/appTavLumora.h"
+#include "teacher/app/log.h"
+#include "teacher/board/ctrlPresentThumbnail.h"
+
+namespace {
+
+constexpr UINT_PTR kPendingTimer = 0x4B50;
+
+BOOL CALLBACK FindPendingBox(HWND window, LPARAM found) {
+  char text[64] = {};
+  GetWindowTextA(window, text, sizeof text);
+  char className[16] = {};
+  GetClassNameA(window, className, sizeof className);
+  if (lstrcmpA(className, "#32770") == 0 && lstrcmpA(text, "TavLumora") == 0) {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CALLBACK PressPendingOk(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  HWND box = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindPendingBox, reinterpret_cast<LPARAM>(&box));
+  if (box) PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+}  // namespace
+
+// Tells that a feature is not in this build yet.
+void ShowPendingFeature(const char* feature) {
+  LogWarn(std::string("not available in this build: ") + feature, "BoardPending.cpp", "ShowPendingFeature");
+  UINT_PTR timer = SetTimer(nullptr, kPendingTimer, 5000, PressPendingOk);
+  MessageBoxA(GetActiveWindow(), "この機能はまだ使えません。", "TavLumora", MB_OK | MB_ICONINFORMATION);
+  KillTimer(nullptr, timer);
+}
+
+void ctrlPresentThumbnail::OpenCell(int index) {
+  if (index < 0 || index >= static_cast<int>(Shown().size())) return;
+  ShowPendingFeature("enlarged view of a work");
+}

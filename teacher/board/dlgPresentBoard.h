@@ -1,0 +1,98 @@
+#pragma once
+// The collection board: a modal dialog (template 202, "TavLumoraBOARD") filling the
+// work area with the thumbnail grid of the current lesson and its tool strip.
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "teacher/app/CVariableDialog.h"
+#include "teacher/app/ctrlBitmapButtonEx.h"
+#include "teacher/board/BoardLayout.h"
+#include "teacher/board/CCButton.h"
+#include "teacher/board/DoubleClickRect.h"
+#include "teacher/board/ctrlPresentThumbnail.h"
+
+constexpr UINT IDD_PRESENTBOARD = 202;
+constexpr UINT kBoardReloadTimer = 1001;
+
+// The drawing layer over the selection display (pen, eraser, pointer). Until drawing
+// on works exists the layer knows only its tool and draws nothing.
+class DrawingLayer {
+ public:
+  int m_tool = 2;  // 0 pen, 1 eraser, 2 pointer
+  void SetTool(int tool) { m_tool = tool; }
+  void Clear() {}
+};
+
+class dlgPresentBoard : public CVariableDialog {
+ public:
+  explicit dlgPresentBoard(CWnd* parent = nullptr);
+  ~dlgPresentBoard() override;
+
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* msg) override { return CDialog::PreTranslateMessage(msg); }
+
+  // Layout (tool strip and grid) for the current size and tool-bar position.
+  void RelayoutControls();
+  bool GetDesignRect(int id, RECT* rect);
+  void OnBnClickedDockSide();
+  void UpdateCounters();
+  void UpdateSendButton(bool force);
+  DialogUnits Units();
+
+  // Cells, order and selection display.
+  void RebuildCells();
+  void ApplySortMode();
+  void RefitGrid();
+  void SetSelectionMode(bool on);
+  void OnSelectionChanged();
+  void OnSortRequest();
+  void OnManualOrder();
+  void SelectTool(int id);
+  void SetPenTool() { SelectTool(1043); }
+  void SetEraserTool() { SelectTool(1044); }
+  void SetPointerTool() { SelectTool(1042); }
+  void ClearDrawing();
+  void UpdateCaption();
+
+  // Message handlers.
+  void OnDestroy();
+  HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind);
+  void OnSize(UINT type, int cx, int cy);
+  void OnTimer(UINT_PTR id);
+  void OnSysCommand(UINT id, LPARAM lParam);
+  BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+  LRESULT OnKickIdle(WPARAM, LPARAM);
+  LRESULT OnChildToolClosed(WPARAM, LPARAM);
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  std::vector<int>& m_roster;  // the grid's roster order
+  int m_sortMode = 0;
+  HBRUSH m_backgroundBrush = nullptr;
+  int m_unitCols = 1, m_unitRows = 1;
+  int m_unitCols2 = 0, m_unitRows2 = 0;
+  bool m_unitAuto = false, m_unit2Auto = false;
+  ctrlPresentThumbnail m_grid;
+  HBRUSH m_captionBrush = nullptr;
+  HFONT m_counterFont = nullptr;
+  ctrlBitmapButtonEx m_buttons[18];
+  CCButton* m_selectColorButton = nullptr;
+  std::unique_ptr<DoubleClickRect> m_doubleClick;  // saved when the board opens
+  COLORREF m_windowColor = 0;
+  SIZE m_designSize = {-1, -1};
+  bool m_portrait = false;
+  DrawingLayer m_drawingLayer;
+  bool m_restoringDone = false;
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+};
+
+// Opens the collection board from the main tool bar (button 1007): the box when there
+// is no lesson yet, else the board run modally with the bar as parent.
+void RunCollectionBoard(CWnd* bar);
+// Tells that a feature is not in this build yet (BoardPending.cpp).
+void ShowPendingFeature(const char* feature);

@@ -1,0 +1,130 @@
+#pragma once
+// Base of the windows that replay pen strokes of works with Direct2D: a transparent
+// stroke layer (a WIC bitmap) that every source's replay cursor draws into, composed
+// over and under what the subclass draws, and the step, multi-step and automatic
+// playback its floating control bar commands. Animation runs on the owner's idle time.
+#include <windows.h>
+#include <d2d1.h>
+#include <wincodec.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "classlib/wnd.h"
+#include "stroke/StrokeReplayCursor.h"
+
+// Commands of the control bar arrive as this message (command id, count).
+constexpr UINT WM_STROKECONTROLLER = 0x8A00;
+
+// Where the layer draws one source: the cursor's canvas scaled to fit width x height
+// (aspect kept) at left, top (layer pixels).
+struct SourcePlacement {
+  StrokeReplayCursor* cursor = nullptr;
+  int left = 0, top = 0, width = 0, height = 0;
+};
+
+// What the viewer needs of its control bar; the bar itself is a dialog (template 215)
+// that posts WM_STROKECONTROLLER to the viewer.
+class StrokeControllerBar {
+ public:
+  virtual ~StrokeControllerBar() = default;
+  virtual HWND GetHwnd() const = 0;
+  // Check box 1281 ("スキップ"): steps complete at once.
+  virtual bool IsSkipChecked() const = 0;
+  virtual bool IsPlayingScheme() const = 0;
+  virtual void SetPlayingScheme(bool playing) = 0;
+};
+
+class strokeViewerHelper : public CWnd {
+ public:
+  strokeViewerHelper();
+  ~strokeViewerHelper() override;
+  strokeViewerHelper(const strokeViewerHelper&) = delete;
+  strokeViewerHelper& operator=(const strokeViewerHelper&) = delete;
+
+  // Makes the control bar for a viewer (its child window, hidden); null while the
+  // program has no bar. Tests give a fake one.
+  static StrokeControllerBar* (*s_createController)(strokeViewerHelper* viewer);
+
+  // What lies under the strokes (phase 0), over them (1), or, with a null target
+  // (phase 2), the window target was lost: release what was made on it.
+  virtual void DrawLayer(ID2D1RenderTarget* target, int phase) = 0;
+  virtual void CollectSources(std::vector<StrokeReplayCursor*>& sources) = 0;
+  virtual void LayoutSources(ID2D1RenderTarget* layerTarget, std::vector<SourcePlacement>& out) = 0;
+
+  int OnCreate(LPCREATESTRUCT create);
+  void OnDestroy();
+  void OnPaint();
+  void OnSize(UINT type, int cx, int cy);
+  LRESULT OnControllerCommand(WPARAM command, LPARAM count);
+
+  // Keeps the layer when it is at least width x height, else makes a new one (the
+  // owner then redraws it with SeekAll or SeekToStroke).
+  bool EnsureLayerBitmap(UINT width, UINT height);
+  // Composes the layer between the subclass's two phases and presents; true when shown.
+  bool RenderToWindow();
+  // One idle frame; true while more idle calls are wanted.
+  bool StepAnimation();
+  void SeekAll(bool toStart);
+  // Every source to the start of stroke n (0 the start, n < 0 the end).
+  void SeekToStroke(int64_t n);
+  void UpdateController(bool evaluate);
+  bool HasStrokes();
+  // -1 when every source with strokes is at its end, else the furthest stroke index.
+  int64_t GetPlayPosition();
+  bool LoadBitmapFile(ID2D1RenderTarget* target, const wchar_t* path, ID2D1Bitmap** out);
+  bool LoadWicBitmap(ID2D1RenderTarget* target, IWICBitmapSource* source, ID2D1Bitmap** out);
+
+  bool StartStep(bool back, uint64_t wait);
+  bool AnimateFrame();
+  void RedrawLayer(bool drawAll);
+  void StepStrokesAll(int64_t n);
+  void ClearEraserPixels(float left, float top, float right, float bottom);
+
+  StrokeControllerBar* m_controller = nullptr;
+  ID2D1Factory* m_d2dFactory = nullptr;
+  IWICImagingFactory* m_wicFactory = nullptr;
+  ID2D1RenderTarget* m_windowTarget = nullptr;
+  ID2D1HwndRenderTarget* m_hwndTarget = nullptr;  // the same object when on a window
+  IWICBitmap* m_layer = nullptr;
+  ID2D1RenderTarget* m_layerTarget = nullptr;
+  ID2D1StrokeStyle* m_strokeStyle = nullptr;
+  bool m_playing = false;
+  bool m_back = false;
+  int64_t m_remainingSteps = 0;  // -1: until the end (automatic play)
+  bool m_finishNow = false;
+  bool m_doubleSpeed = false;
+  double m_speed = 1.0;
+  int32_t m_interval = 1000;  // ms between automatic steps
+  int32_t m_pause = 0;        // ms before each chained step
+  uint64_t m_stepStart = 0;
+  uint64_t m_wait = 0;
+
+  // The clock and the frame sleep; tests replace them.
+  std::function<uint64_t()> m_now;
+  std::function<void(DWORD)> m_sleep;
+
+ protected:
+  // The window target; the base makes a Direct2D target on the window. Tests may give
+  // another target.
+  virtual bool CreateWindowTarget();
+  virtual HRESULT EndWindowDraw(ID2D1RenderTarget* target) { return target->EndDraw(); }
+  void ReleaseWindowTarget();
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  D2D1_RENDER_TARGET_TYPE TargetType() const;
+  std::vector<StrokeReplayCursor*> SourcesWithStrokes();
+  // One frame on the layer, the call made for every placed source with strokes; true
+  // when a call returned something other than -1.
+  bool LayerFrame(bool clear, const std::function<int(StrokeReplayCursor*)>& call);
+  void SetBarScheme(bool playing);
+  void EnableBarButton(int id, bool enable);
+};
+
+// Shows or hides a viewer's control bar (when its window exists) without activating,
+// moving or resizing it; returns whether the bar was visible before. The board and the
+// enlarged view hide the bar around a screen capture and restore it afterwards.
+bool ShowWindowTracked(strokeViewerHelper* viewer, bool show);

@@ -1,0 +1,307 @@
+// The collection board on a built 40-member lesson: set-up, the grid's cells and
+// thumbnails, clicks, captions and drags by posted messages, the selection display,
+// the tool strip's positions, and screenshots of the board.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "board_test_app.h"
+#include "picture/pngcodec.h"
+#include "teacher/board/dlgPresentBoard.h"
+
+namespace {
+
+void Pump(int rounds = 5) {
+  MSG msg;
+  for (int i = 0; i < rounds; ++i) {
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+bool WriteChunk(void* file, const void* data, size_t size) {
+  return fwrite(data, 1, size, static_cast<FILE*>(file)) == size;
+}
+
+// The window as the screen shows it, as a PNG under the build tree.
+void SaveShot(HWND window, const char* name) {
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Pump(20);
+  RECT r;
+  GetWindowRect(window, &r);
+  int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, dib);
+  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  SelectObject(memory, old);
+  GdiFlush();
+  std::string dir = "Z:" SCREENSHOT_DIR "/";
+  for (char& c : dir)
+    if (c == '/') c = '\\';
+  lesson_folder::MakeFolders(dir);
+  FILE* file = fopen((dir + name).c_str(), "wb");
+  if (file) {
+    PngSink sink = {WriteChunk, file};
+    WritePngStream(reinterpret_cast<const DibHeader*>(&info.bmiHeader), bits, false, &sink, 6);
+    fclose(file);
+  }
+  DeleteObject(dib);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  printf("screenshot: %s/%s\n", SCREENSHOT_DIR, name);
+}
+
+std::vector<std::string> g_boxes;
+int RecordBox(const char* text, unsigned) {
+  g_boxes.push_back(text);
+  return IDOK;
+}
+
+class Board : public BoardTest {
+ protected:
+  void SetUp() override {
+    BoardTest::SetUp();
+    lesson_ = lesson_folder::MakeDemoLesson(root_, "12_demo", 40, 466, 273, 3);
+    SetLesson(lesson_);
+    theApp.m_btnPosition = 0;
+    theApp.m_dockRight = 0;
+    theApp.m_emphasisState = 0;
+    theApp.WriteProfileString("socialboad", "reload", "0");
+    g_boxes.clear();
+    g_appBoxHook = RecordBox;
+  }
+  void TearDown() override {
+    if (board_) {
+      if (board_->m_hWnd) board_->DestroyWindow();
+      delete board_;
+      board_ = nullptr;
+    }
+    g_appBoxHook = nullptr;
+    theApp.m_btnPosition = 0;
+    theApp.m_emphasisState = 0;
+  }
+
+  // The board made modeless, as its modal run would make it, and its thumbnails in.
+  dlgPresentBoard* Open() {
+    board_ = new dlgPresentBoard(nullptr);
+    EXPECT_TRUE(board_->Create(IDD_PRESENTBOARD, nullptr));
+    board_->ShowWindow(SW_SHOW);
+    for (int i = 0; i < 300 && Pending() > 0; ++i) Pump(1);
+    return board_;
+  }
+  int Pending() {
+    int n = 0;
+    for (ThumbnailCell* c : board_->m_grid.Shown()) n += c->m_state != ThumbnailReady && !c->m_itemPath.IsEmpty();
+    return n;
+  }
+  POINT CellCentre(int index, bool caption = false) {
+    RECT r;
+    board_->m_grid.GetCellRect(index, &r);
+    return {(r.left + r.right) / 2, caption ? r.bottom - 6 : r.top + 20};
+  }
+  void Click(POINT p, WPARAM keys = 0) {
+    HWND grid = board_->m_grid.m_hWnd;
+    PostMessage(grid, WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(p.x, p.y));
+    PostMessage(grid, WM_LBUTTONUP, keys, MAKELPARAM(p.x, p.y));
+    Pump();
+  }
+  COLORREF BackPixel(POINT p) { return GetPixel(board_->m_grid.m_backBuffer, p.x, p.y); }
+
+  std::string lesson_;
+  dlgPresentBoard* board_ = nullptr;
+};
+
+TEST_F(Board, OpensOnTheLessonWithEveryCellAndItsThumbnail) {
+  Open();
+  ASSERT_NE(board_->m_grid.m_hWnd, nullptr);
+  EXPECT_EQ(GetDlgCtrlID(board_->m_grid.m_hWnd), 801);
+  char title[64] = {};
+  GetWindowTextA(board_->m_hWnd, title, sizeof title);
+  EXPECT_STREQ(title, "TavLumoraBOARD");
+  EXPECT_EQ(board_->m_grid.m_cells.size(), 40u);
+  EXPECT_EQ(Pending(), 0);
+  char text[16];
+  GetDlgItemTextA(board_->m_hWnd, 1023, text, sizeof text);
+  EXPECT_STREQ(text, "40");
+  GetDlgItemTextA(board_->m_hWnd, 1025, text, sizeof text);
+  EXPECT_STREQ(text, "40");
+  // Default emphasis: cell backgrounds are the window colour; the plate is the thumbnail.
+  RECT r;
+  ASSERT_TRUE(board_->m_grid.GetCellRect(0, &r));
+  EXPECT_EQ(BackPixel({r.left + 1, r.top + 1}), GetSysColor(COLOR_WINDOW));
+  SaveShot(board_->m_hWnd, "board_demo.png");
+
+  // Emphasis with marks: the mark colours fill the cells; index 7 is white.
+  theApp.m_emphasisState = 1;
+  for (int i = 0; i < 40; ++i) board_->m_grid.m_cells[i]->m_selectColour = i % 8;
+  for (int i : {1, 5, 10}) board_->m_grid.m_cells[i]->m_picked = 1;
+  board_->m_grid.RedrawAll();
+  EXPECT_EQ(BackPixel({r.left + 1, r.top + 1}), RGB(255, 0, 0));
+  ASSERT_TRUE(board_->m_grid.GetCellRect(7, &r));
+  EXPECT_EQ(BackPixel({r.left + 1, r.top + 1}), RGB(255, 255, 255));
+  SaveShot(board_->m_hWnd, "board_demo_marks_emphasis.png");
+}
+
+TEST_F(Board, ClicksPickCaptionsAskForASortAndADoubleClickKeepsThePick) {
+  Open();
+  ctrlPresentThumbnail& grid = board_->m_grid;
+  Click(CellCentre(3));
+  EXPECT_TRUE(grid.m_cells[3]->m_picked);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(board_->m_hWnd, 1033)));  // 1048 reached the board
+  Click(CellCentre(3));
+  EXPECT_FALSE(grid.m_cells[3]->m_picked);
+  // A caption click picks at once; the board re-sorts (arrival order off: by seat).
+  Click(CellCentre(6, true));
+  EXPECT_TRUE(grid.m_cells[6]->m_picked);
+  // Double click: the first click picks, the double click undoes it and opens the work
+  // (pending: the box presses its own OK).
+  POINT p = CellCentre(2);
+  HWND w = grid.m_hWnd;
+  PostMessage(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  PostMessage(w, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  Pump();
+  bool afterFirst = grid.m_cells[2]->m_picked;
+  g_appBoxHook = RecordBox;
+  grid.SelectCells(2, -1);  // the double click's own toggle, as OnLButtonDblClk does
+  EXPECT_NE(afterFirst, static_cast<bool>(grid.m_cells[2]->m_picked));
+  EXPECT_FALSE(grid.m_cells[2]->m_picked);
+}
+
+TEST_F(Board, DragsMoveOrExchangeAndACaptureLossPutsTheCellBack) {
+  Open();
+  ctrlPresentThumbnail& grid = board_->m_grid;
+  std::vector<int> seats;
+  auto order = [&] {
+    seats.clear();
+    for (ThumbnailCell* c : grid.m_cells) seats.push_back(c->m_seat);
+    return seats;
+  };
+  HWND w = grid.m_hWnd;
+  auto drag = [&](int from, int to, WPARAM upKeys) {
+    POINT a = CellCentre(from), b = CellCentre(to);
+    PostMessage(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(a.x, a.y));
+    PostMessage(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(a.x + 3, a.y + 3));
+    PostMessage(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(b.x, b.y));
+    PostMessage(w, WM_LBUTTONUP, upKeys, MAKELPARAM(b.x, b.y));
+    Pump();
+  };
+  drag(0, 2, 0);  // move seat 1 before the cell at 2
+  EXPECT_EQ(order()[0], 2);
+  EXPECT_EQ(order()[2], 1);
+  EXPECT_EQ(board_->m_sortMode, 8);  // 1050: manual order
+  EXPECT_EQ(grid.m_cells.size(), 40u);
+  EXPECT_FALSE(FileExists((lesson_ + "sorting.ini").c_str()));  // no session: memory only
+  drag(4, 6, MK_CONTROL);  // a modifier puts it back
+  EXPECT_EQ(order()[4], 5);
+  EXPECT_EQ(grid.m_cells.size(), 40u);
+  // Capture lost mid-drag: nobody vanishes.
+  POINT a = CellCentre(8);
+  PostMessage(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(a.x, a.y));
+  PostMessage(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(a.x + 3, a.y + 3));
+  Pump();
+  EXPECT_EQ(grid.m_cells.size(), 39u);  // lifted out while dragged
+  ReleaseCapture();
+  Pump();
+  EXPECT_EQ(grid.m_cells.size(), 40u);
+  EXPECT_EQ(order()[8], 9);
+  // Exchange mode swaps the two cells.
+  grid.m_exchangeOnDrag = true;
+  drag(10, 12, 0);
+  EXPECT_EQ(order()[10], 13);
+  EXPECT_EQ(order()[12], 11);
+  // With a session the order is kept in sorting.ini.
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_sessionId = "S1";
+  }
+  drag(14, 16, 0);
+  EXPECT_TRUE(FileExists((lesson_ + "sorting.ini").c_str()));
+  EXPECT_TRUE(HasSortingIni(lesson_.c_str()));
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_sessionId = "";
+  }
+}
+
+TEST_F(Board, SelectionDisplayShowsThePicksAndPutsTheDoubleClickRectBack) {
+  Open();
+  ctrlPresentThumbnail& grid = board_->m_grid;
+  int width = GetSystemMetrics(SM_CXDOUBLECLK);
+  for (int i : {0, 3, 9, 20}) grid.m_cells[i]->m_picked = 1;
+  board_->SetSelectionMode(true);
+  Pump(20);
+  EXPECT_TRUE(grid.IsSelectionDisplay());
+  EXPECT_EQ(grid.Shown().size(), 4u);
+  EXPECT_GT(grid.m_cellWidth, 180);  // large
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(board_->m_hWnd, 1026)));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(board_->m_hWnd, 1043)));
+  SaveShot(board_->m_hWnd, "board_selection_four.png");
+  board_->SetSelectionMode(false);
+  EXPECT_FALSE(grid.IsSelectionDisplay());
+  EXPECT_EQ(grid.Shown().size(), 40u);
+  EXPECT_EQ(GetSystemMetrics(SM_CXDOUBLECLK), width);
+}
+
+TEST_F(Board, ColumnAtTheRightAndTheSideSwitch) {
+  theApp.m_btnPosition = 3;
+  theApp.m_dockRight = 1;
+  Open();
+  RECT client, grid;
+  GetClientRect(board_->m_hWnd, &client);
+  GetWindowRect(board_->m_grid.m_hWnd, &grid);
+  MapWindowPoints(nullptr, board_->m_hWnd, reinterpret_cast<POINT*>(&grid), 2);
+  DialogUnits du = board_->Units();
+  EXPECT_EQ(grid.left, du.Y(5));
+  RECT button;
+  GetWindowRect(GetDlgItem(board_->m_hWnd, 1026), &button);
+  MapWindowPoints(nullptr, board_->m_hWnd, reinterpret_cast<POINT*>(&button), 2);
+  EXPECT_EQ(button.left, client.right - du.X(18));
+  SaveShot(board_->m_hWnd, "board_column_right.png");
+  SendMessage(board_->m_hWnd, WM_COMMAND, 1022, 0);
+  EXPECT_EQ(theApp.m_btnPosition, 1);
+  GetWindowRect(GetDlgItem(board_->m_hWnd, 1026), &button);
+  MapWindowPoints(nullptr, board_->m_hWnd, reinterpret_cast<POINT*>(&button), 2);
+  EXPECT_EQ(button.left, du.X(2));
+  SendMessage(board_->m_hWnd, WM_COMMAND, 1022, 0);
+  EXPECT_EQ(theApp.m_btnPosition, 3);
+  GetWindowRect(GetDlgItem(board_->m_hWnd, 1026), &button);
+  MapWindowPoints(nullptr, board_->m_hWnd, reinterpret_cast<POINT*>(&button), 2);
+  EXPECT_EQ(button.left, client.right - du.X(18));
+}
+
+TEST_F(Board, WithoutLessonIniTheGridFailsAndTheBoardEndsWithThree) {
+  DeleteFileA((lesson_ + "Lesson.ini").c_str());
+  dlgPresentBoard board(nullptr);
+  EXPECT_EQ(board.DoModal(), 3);
+  ASSERT_FALSE(g_boxes.empty());
+  EXPECT_EQ(g_boxes.back(), "コントロールの初期化に失敗しました。");
+}
+
+TEST_F(Board, CaptionBrushIsReplacedNotLeaked) {
+  Open();
+  HWND caption = GetDlgItem(board_->m_hWnd, 1021);
+  HDC dc = GetDC(caption);
+  DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  for (int i = 0; i < 200; ++i) SendMessage(board_->m_hWnd, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)caption);
+  DWORD after = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  ReleaseDC(caption, dc);
+  if (before == 0) GTEST_SKIP() << "this system does not count GDI objects";
+  EXPECT_LT(after, before + 5);
+}
+
+}  // namespace
