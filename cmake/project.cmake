@@ -84,7 +84,7 @@ function(add_wine_test name)
   # running beside it could cover what it reads.
   foreach(src ${T_SOURCES})
     file(STRINGS ${src} reads_screen LIMIT_COUNT 1
-         REGEX "GetDC\\((nullptr|NULL|0)\\)|box_test_support\\.h|WindowShot\\.h")
+         REGEX "GetDC\\((nullptr|NULL|0)\\)|box_test_support\\.h|app_test_support\\.h|WindowShot\\.h")
     if(reads_screen)
       set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
       break()
