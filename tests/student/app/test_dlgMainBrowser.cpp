@@ -444,7 +444,11 @@ TEST_F(MainBrowser, CloseAsksAndNoKeepsTheWindow) {
   bool photographed = false;
   Run(dlg, Student(L"top.action"),
       {
-          [&] { return dlg.PostMessage(WM_CLOSE) != FALSE; },
+          [&] {
+            // The window shows on the loop's first idle; ask only once it is up.
+            if (!IsWindowVisible(dlg.m_hWnd)) return false;
+            return dlg.PostMessage(WM_CLOSE) != FALSE;
+          },
           [&] {
             dlgApYesNoBox* box = OpenYesNoBox(dlg.m_hWnd);
             if (!box) return false;
