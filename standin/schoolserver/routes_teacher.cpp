@@ -283,6 +283,40 @@ RouteReply SocialReadingStart(RouteRequest& req) {
     return UnknownAction(req);
 }
 
+// --- share marks of one student (the collection board's text-marking selection display) ------
+
+// GET classworkteacher/lesson-reclog.action;jsessionid=...?at=getSocialReadingShareMarkText
+//     &displayNoneLikedButton=true&classworkId=N&studentId=K&istime=T
+// A page the board shows in a browser view over the student's cell: the text delivery's
+// share marks of that student. An unknown delivery is a short page with status 404.
+RouteReply ShareMarkText(RouteRequest& req) {
+    std::string at, classwork, student;
+    for (const auto& field : DecodeForm(req.request.query)) {
+        if (field.first == "at") at = field.second;
+        if (field.first == "classworkId") classwork = field.second;
+        if (field.first == "studentId") student = field.second;
+    }
+    if (at != "getSocialReadingShareMarkText") return UnknownAction(req);
+    // Numbers only reach the page (it is HTML).
+    const long classworkId = std::strtol(classwork.c_str(), nullptr, 10);
+    const long studentId = std::strtol(student.c_str(), nullptr, 10);
+    RouteReply r;
+    r.contentType = kHtmlType;
+    const std::string head = "<!DOCTYPE html>\n<html><head><meta charset=\"UTF-8\"><title>共有マーク</title></head><body>";
+    auto reading = req.state.socialReadings.find(std::to_string(classworkId));
+    if (reading == req.state.socialReadings.end()) {
+        r.status = 404;
+        r.body = head + "<p>テキスト配信がありません。</p></body></html>\n";
+        return r;
+    }
+    bool submitted = false;
+    for (const std::string& id : req.state.progress.submitted) submitted = submitted || id == std::to_string(studentId);
+    r.body = head + "<div class=\"sharemark\" data-classwork=\"" + std::to_string(classworkId) + "\" data-student=\"" +
+             std::to_string(studentId) + "\">" + (submitted ? "<p>共有マーク</p>" : "<p>まだ提出がありません。</p>") +
+             "</div></body></html>\n";
+    return r;
+}
+
 }  // namespace
 
 void RegisterTeacherRoutes(RouteTable& table) {
@@ -301,6 +335,7 @@ void RegisterTeacherRoutes(RouteTable& table) {
     table.Add("classworkteacher/touchanalyzer/ajax/check-summary-json.action", Access::Session, CheckSummary);
     table.Add("classworkteacher/homework-distribution-async.action", Access::Session, HomeworkDistribution);
     table.Add("classworkteacher/social-reading-start-async.action", Access::Session, SocialReadingStart);
+    table.Add("classworkteacher/lesson-reclog.action", Access::Session, ShareMarkText);
 }
 
 }  // namespace standin

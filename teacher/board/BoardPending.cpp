@@ -1,11 +1,13 @@
 // Stand-ins for what later work brings to the board: the enlarged view that opens a
-// cell's work. None of them pretends: a pending screen says so, logs it, and presses
+// cell's work, and the pen layer for drawing on works ("Drawing on works, pen pickers,
+// print and PNG export, text-marking draw window"). None of them pretends: a pending screen says so, logs it, and presses
 // its own OK after 5 seconds, so a board mirrored on the blackboard PC never waits.
 // Each goes when its real code lands.
 #include <windows.h>
 
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/log.h"
+#include "teacher/board/DrawingLayer.h"
 #include "teacher/board/ctrlPresentThumbnail.h"
 
 namespace {
@@ -45,3 +47,11 @@ void ctrlPresentThumbnail::OpenCell(int index) {
   if (index < 0 || index >= static_cast<int>(Shown().size())) return;
   ShowPendingFeature("enlarged view of a work");
 }
+
+// The pen layer draws nothing yet: no bitmaps, no strokes, no labels, the arrow.
+void DrawingLayer::Create(HWND) {}
+void DrawingLayer::BlitTo(HDC) {}
+void DrawingLayer::Clear() {}
+bool DrawingLayer::HandleMouseMessage(MSG*) { return false; }
+void DrawingLayer::UpdateCursor() { SetCursor(LoadCursor(nullptr, IDC_ARROW)); }
+bool DrawLabelGlyph(DrawingLayer*, const RECT&, int, int) { return false; }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "classlib/file.h"
+#include "classlib/htmlview.h"
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/log.h"
 #include "teacher/board/LessonFolder.h"
@@ -145,8 +146,16 @@ ThumbnailCell::ThumbnailCell() : m_cursor(&m_strokes) {
 }
 
 ThumbnailCell::~ThumbnailCell() {
+  DropTextView();
   m_strokes.Clear();
   m_cursor.ReleaseBrush();
+}
+
+void ThumbnailCell::DropTextView() {
+  if (!m_textView) return;
+  if (m_textView->m_hWnd) m_textView->DestroyWindow();
+  delete m_textView;
+  m_textView = nullptr;
 }
 
 bool ThumbnailCell::Reload() {

@@ -12,7 +12,7 @@
 #include "stroke/StrokeReplayCursor.h"
 #include "stroke/StrokeSet.h"
 
-class CWnd;
+class CHtmlView;
 
 enum ThumbnailState {
   ThumbnailToRender = 0,
@@ -29,6 +29,8 @@ class ThumbnailCell {
 
   // True when the cell changed and must be repainted (with state 0: re-rendered).
   bool Reload();
+  // Closes and frees the share-mark view (its window goes with it).
+  void DropTextView();
 
   // First member, so that a cell pointer serves as a replay source.
   StrokeReplayCursor m_cursor;
@@ -47,7 +49,7 @@ class ThumbnailCell {
   int m_state = ThumbnailNone;
   COLORREF m_backgroundColour = 0xFF000000;  // 0xFF000000: none
   libstroke::StrokeSet m_strokes;
-  CWnd* m_textView = nullptr;  // text-marking share marks (the grid's; none yet)
+  CHtmlView* m_textView = nullptr;  // text-marking share marks, owned (a child of the grid)
 };
 
 // The member's newest work below the lesson folder (a "{<}" in it resolved with the

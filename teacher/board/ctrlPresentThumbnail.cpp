@@ -238,7 +238,7 @@ void ctrlPresentThumbnail::ReleaseCell(ThumbnailCell* cell) {
 void ctrlPresentThumbnail::ClearCells() {
   PutBackDraggedCell();
   m_pickedCells.clear();
-  m_selection.clear();
+  m_pickedCells.clear();
   for (ThumbnailCell* cell : m_cells) ReleaseCell(cell);
   m_cells.clear();
   DeleteCacheFiles();
@@ -361,7 +361,7 @@ void ctrlPresentThumbnail::OnRenderDone(WPARAM success, LPARAM param) {
     cell->m_backgroundTime = 0;
     cell->m_selectColour = 7;
     cell->m_state = ThumbnailNone;
-    cell->m_textView = nullptr;
+    cell->DropTextView();
     if (m_hWnd) {
       NMHDR notice = {m_hWnd, static_cast<UINT_PTR>(GetDlgCtrlID()), 1};
       if (CWnd* parent = GetParent())

@@ -13,6 +13,7 @@
 #include "classlib/cstring.h"
 #include "teacher/board/BoardOrder.h"
 #include "teacher/board/BoardPicks.h"
+#include "teacher/board/DrawingLayer.h"
 #include "teacher/board/GridGeometry.h"
 #include "teacher/board/LessonFolder.h"
 #include "teacher/board/ThumbnailCell.h"
@@ -145,12 +146,26 @@ class ctrlPresentThumbnail : public strokeViewerHelper {
   // --- selection display ---
   void SetSelectionDisplay(bool on, bool redraw);
   bool IsSelectionDisplay() const { return m_selectionDisplay; }
+  // Paints the cells' backgrounds (first, count; -1 to the end) onto the WIC bitmap
+  // that the stroke layer is composed over.
+  void ComposeSelectionBackground(int first, int count);
+  // Mouse messages go to the pen layer first in the selection display.
+  BOOL PreTranslateMessage(MSG* msg) override;
+  // Moves the playback bar (when there is one) for a client of width x height.
+  void PlaceController(int width, int height);
+  // Draws label i of a label set on every visible cell i below count; how many drew.
+  int LabelVisibleCells(int labelSet, int count);
+  BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
+  // The address of a member's share marks on the school server.
+  CString ShareMarkUrl(const ThumbnailCell& cell) const;
+  // Whether the selection display is in the text-marking context with a session: the
+  // cells then show the members' share marks in browser views.
+  bool ShowsShareMarks() const;
 
   std::map<int, RosterEntry> m_roster;  // user key -> member
   std::map<int, int> m_seatKeys;        // seat -> user key
   std::vector<int> m_rosterOrder;       // user keys in roster order
   std::vector<ThumbnailCell*> m_cells;
-  std::vector<int> m_pickedCells;
   std::set<int> m_newUsers;
   CString m_cacheFolder;  // work folder + "present\"
   CString m_subjectFile;  // the lesson picture
@@ -195,15 +210,33 @@ class ctrlPresentThumbnail : public strokeViewerHelper {
   uint64_t m_refTime = 0;
   ColourChoices m_colourChoices;
   bool m_strokesCompleteOnNextSelection = false;
-  // Selection display: the picked cells, large.
+  // Selection display: the picked cells, large, their strokes replayed over the cell
+  // backgrounds, which are composed with GDI on a Direct2D target on a WIC bitmap.
   bool m_selectionDisplay = false;
-  std::vector<ThumbnailCell*> m_selection;
+  std::vector<ThumbnailCell*> m_pickedCells;  // taken when the display is switched on
+  IWICBitmap* m_selectionBitmap = nullptr;    // client size, 32-bit BGR
+  ID2D1RenderTarget* m_selectionTarget = nullptr;
+  DrawingLayer m_drawingLayer;
 
  protected:
+  // Ends the drawing of the backgrounds; tests stand in a lost target.
+  virtual HRESULT EndSelectionDraw(ID2D1RenderTarget* target) { return target->EndDraw(); }
   DECLARE_MESSAGE_MAP()
 
  private:
   void CreatePens();
+  void ReleaseSelectionSurfaces();
+  // The WIC bitmap of the backgrounds (kept while large enough) and the stroke layer.
+  void PrepareSelectionSurfaces(int width, int height);
+  // Case 3c of painting: the cell's share-mark view over its picture area.
+  void ShowShareMarks(ThumbnailCell* cell, const RECT& area, double screenScale);
+  // Case 3a: the background under a cell's replayed strokes.
+  void PaintStrokeBackground(HDC dc, ThumbnailCell* cell, ThumbnailCell* firstOfPass, const RECT& area);
+  // The cell's replay canvas: its work picture's size, else the student canvas.
+  void UpdateReplayCanvas(ThumbnailCell* cell);
+  // The member background rule; false when the cell's work is dropped instead.
+  bool MemberBackground(ThumbnailCell* cell, ThumbnailCell* firstOfPass, CString* background);
+  bool m_reportingLayerError = false;
   void DragBackground(POINT at, bool restoreOnly);
   void EndDrag();
   bool IsCacheFolderSafe() const;

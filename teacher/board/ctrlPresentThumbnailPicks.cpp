@@ -21,7 +21,7 @@ bool CellHasWork(const ThumbnailCell& cell) { return !cell.m_itemPath.IsEmpty();
 }  // namespace
 
 std::vector<ThumbnailCell*>& ctrlPresentThumbnail::Shown() {
-  return m_selectionDisplay ? m_selection : m_cells;
+  return m_selectionDisplay ? m_pickedCells : m_cells;
 }
 
 namespace {
@@ -166,7 +166,7 @@ void ctrlPresentThumbnail::EmptyCell(int position, bool redraw) {
   cell->m_backgroundTime = 0;
   cell->m_selectColour = kNoSelectColour;
   cell->m_state = ThumbnailNone;
-  cell->m_textView = nullptr;
+  cell->DropTextView();
   if (redraw) RedrawAll();
 }
 
@@ -181,37 +181,88 @@ void ctrlPresentThumbnail::EmptyAllCells() {
 }
 
 void ctrlPresentThumbnail::SetSelectionDisplay(bool on, bool redraw) {
+  if (on == m_selectionDisplay) return;
   PutBackDraggedCell();
-  if (m_worker) m_worker->SetPaused(true);  // no replies while the cells change size
-  if (on && !m_selectionDisplay) {
-    m_savedCellWidth = m_cellWidth;
-    m_savedCellHeight = m_cellHeight;
-    m_savedCaptionMode = m_captionMode;
-    m_selection.clear();
-    for (ThumbnailCell* cell : m_cells)
-      if (cell->m_picked) m_selection.push_back(cell);
-    m_selectionDisplay = true;
-    m_scrollPos = 0;
-    PrepareSurfaces(true);
-    RECT client = {0, 0, 0, 0};
-    if (m_hWnd) ::GetClientRect(m_hWnd, &client);
-    int cols = 1, rows = 1;
-    FitGrid(&cols, &rows, client, static_cast<int>(m_selection.size()));
-    m_captionMode = -1;
-    SetNameLines(m_selection.size() == 1 ? 1 : 2, false);
-    LayoutCells(cols, rows, false);
-  } else if (!on && m_selectionDisplay) {
-    m_selectionDisplay = false;
-    m_selection.clear();
-    m_scrollPos = 0;
-    PrepareSurfaces(false);
+  m_playing = false;
+  m_remainingSteps = 0;
+  m_finishNow = false;
+  m_selectionDisplay = on;
+  if (theApp.m_emphasisState > 1) {
+    theApp.m_emphasisState = 1;
+    if (m_hWnd && GetParent())
+      if (HWND button = ::GetDlgItem(GetParent()->m_hWnd, 1034)) ::InvalidateRect(button, nullptr, TRUE);
+  }
+  bool shareMarks = theApp.m_textMode == 1;
+  if (on) m_pickedCells.clear();  // before the surfaces: nothing of the old list is painted
+  PrepareSurfaces(on);
+  if (!on) {
+    m_pickedCells.clear();
     m_captionMode = -1;
     SetNameLines(m_savedCaptionMode, false);
     SetCellSize(m_savedCellWidth, m_savedCellHeight, false);
     if (m_fixedGrid) LayoutCells(m_gridCols, m_gridRows, false);
+    if (shareMarks)
+      for (ThumbnailCell* cell : m_cells) cell->DropTextView();
+  } else {
+    for (ThumbnailCell* cell : m_cells) {
+      if (cell->m_picked)
+        m_pickedCells.push_back(cell);
+      else if (shareMarks)
+        cell->DropTextView();
+    }
+    m_savedCaptionMode = m_captionMode;
+    m_savedCellWidth = m_cellWidth;
+    m_savedCellHeight = m_cellHeight;
+    // Names on two lines take one line while the picked works are shown large.
+    int mode = m_captionMode == 2 ? 1 : m_captionMode;
+    m_captionMode = -1;
+    SetNameLines(mode, false);
+    RECT client = {0, 0, 0, 0};
+    if (m_hWnd) ::GetClientRect(m_hWnd, &client);
+    int cols = 1, rows = 1;
+    FitGrid(&cols, &rows, client, static_cast<int>(m_pickedCells.size()));
+    // No replies while the cells change size; the queued jobs go on afterwards.
+    if (m_worker) m_worker->SetPaused(true);
+    LayoutCells(cols, rows, false);
+    m_drawingLayer.Clear();
   }
+  m_scrollPos = 0;
+  if (m_hWnd) ::SetScrollPos(m_hWnd, SB_VERT, 0, TRUE);
+  UpdateScrollBar(false);
+  if (on) {
+    // Where the replay starts: the strokes complete after colour choices were kept,
+    // else by [stroke] pikup; a position from the other PC wins.
+    bool fromStart;
+    if (m_strokesCompleteOnNextSelection) {
+      m_strokesCompleteOnNextSelection = false;
+      fromStart = false;
+    } else {
+      fromStart = theApp.GetProfileString("stroke", "pikup", "start").CompareNoCase("start") == 0;
+    }
+    long long pending;
+    {
+      CSingleLock lock(&theApp.m_stateLock, TRUE);
+      pending = theApp.m_pendingPlaybackPos;
+      theApp.m_pendingPlaybackPos = -2;
+    }
+    for (ThumbnailCell* cell : m_pickedCells)
+      if (cell->m_strokes.GetStrokeCount() > 0) UpdateReplayCanvas(cell);
+    // Without a playback bar nothing could start the replay: the strokes are shown whole.
+    if (!m_controller) {
+      SeekAll(false);
+    } else if (pending == -1) {
+      SeekAll(false);
+    } else if (pending == 0) {
+      SeekAll(true);
+    } else if (pending > 0) {
+      SeekToStroke(pending);
+    } else {
+      SeekAll(fromStart);
+    }
+  }
+  UpdateController(on && HasStrokes() && !shareMarks && !theApp.m_areaZoomed);
   if (m_worker) m_worker->SetPaused(false);
-  UpdateScrollBar(redraw);
+  if (redraw) RedrawAll();
 }
 
 void ctrlPresentThumbnail::SortShown(CellComparator compare) {

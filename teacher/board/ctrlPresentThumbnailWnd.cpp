@@ -73,6 +73,7 @@ BEGIN_MESSAGE_MAP(ctrlPresentThumbnail, strokeViewerHelper)
   ON_WM_LBUTTONDBLCLK()
   ON_WM_MOUSEMOVE()
   ON_WM_CAPTURECHANGED()
+  ON_WM_SETCURSOR()
   ON_MESSAGE(WM_APP, OnRenderDoneMessage)
 END_MESSAGE_MAP()
 
@@ -112,6 +113,7 @@ void ctrlPresentThumbnail::OnDestroy() {
   m_dragImage.Release();
   m_dragSaved.Release();
   ClearCells();
+  ReleaseSelectionSurfaces();
   if (m_backBuffer) {
     SelectObject(m_backBuffer, m_backOldBitmap);
     DeleteObject(m_backBitmap);
@@ -267,6 +269,7 @@ void ctrlPresentThumbnail::OnVScroll(UINT code, UINT, CScrollBar*) {
     m_scrollPos = pos;
     ::SetScrollPos(m_hWnd, SB_VERT, pos, TRUE);
     RedrawAll();
+    if (m_selectionDisplay) StepStrokesAll(0);  // the strokes at the cells' new places
   }
 }
 
@@ -276,7 +279,8 @@ BOOL ctrlPresentThumbnail::OnMouseWheel(UINT, short delta, CPoint) {
 }
 
 bool ctrlPresentThumbnail::ScrollBackBuffer(int newPos) {
-  if (!m_backBuffer) return false;
+  // The selection display is composed afresh (backgrounds and strokes) at every scroll.
+  if (!m_backBuffer || m_selectionDisplay) return false;
   int oldPos = m_scrollPos;
   m_scrollPos = newPos;
   ::SetScrollPos(m_hWnd, SB_VERT, newPos, TRUE);
@@ -310,7 +314,7 @@ void ctrlPresentThumbnail::ResetThumbnails(bool redraw) {
   if (redraw) RedrawAll();
 }
 
-void ctrlPresentThumbnail::PrepareSurfaces(bool) {
+void ctrlPresentThumbnail::PrepareSurfaces(bool selectionDisplay) {
   if (!m_hWnd) return;
   RECT client;
   ::GetClientRect(m_hWnd, &client);
@@ -332,12 +336,19 @@ void ctrlPresentThumbnail::PrepareSurfaces(bool) {
     m_backSize = {client.right, client.bottom};
     FillRect(m_backBuffer, &client, m_backgroundBrush);
   }
+  if (selectionDisplay) m_drawingLayer.Create(m_hWnd);
+  if (selectionDisplay) PrepareSelectionSurfaces(client.right, client.bottom);
 }
 
 void ctrlPresentThumbnail::OnPaint() {
   PAINTSTRUCT ps;
   HDC dc = ::BeginPaint(m_hWnd, &ps);
-  if (m_backBuffer)
+  if (m_selectionDisplay) {
+    if (ShowsShareMarks())
+      FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));  // the views cover it
+    else
+      RenderToWindow();
+  } else if (m_backBuffer)
     BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
            ps.rcPaint.bottom - ps.rcPaint.top, m_backBuffer, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
   ::EndPaint(m_hWnd, &ps);
@@ -347,9 +358,11 @@ BOOL ctrlPresentThumbnail::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void ctrlPresentThumbnail::OnSize(UINT type, int cx, int cy) {
   strokeViewerHelper::OnSize(type, cx, cy);
+  PlaceController(cx, cy);
   PrepareSurfaces(m_selectionDisplay);
   if (m_fixedGrid && !m_selectionDisplay) LayoutCells(m_gridCols, m_gridRows, false);
   UpdateScrollBar(true);
+  if (m_selectionDisplay) StepStrokesAll(0);  // a new layer, or cells in new places
 }
 
 LRESULT ctrlPresentThumbnail::OnRenderDoneMessage(WPARAM success, LPARAM cell) {
@@ -363,8 +376,12 @@ int ctrlPresentThumbnail::FindShownIndex(ThumbnailCell* cell) {
   return it == shown.end() ? -1 : static_cast<int>(it - shown.begin());
 }
 
-void ctrlPresentThumbnail::PaintCells(HDC dc, int first, int count, bool) {
+void ctrlPresentThumbnail::PaintCells(HDC dc, int first, int count, bool backgroundOnly) {
   if (!dc || !m_hWnd) return;
+  if (m_selectionDisplay && !backgroundOnly) {
+    ComposeSelectionBackground(first, count);
+    return;
+  }
   std::vector<ThumbnailCell*>& shown = Shown();
   GridGeometry g = Geometry();
   int n = static_cast<int>(shown.size());
@@ -378,11 +395,21 @@ void ctrlPresentThumbnail::PaintCells(HDC dc, int first, int count, bool) {
   int begin = g.columns * m_scrollPos;
   int stop = std::min(n, g.columns * (g.VisibleRows() + m_scrollPos));
   HRGN clip = CreateRectRgn(0, 0, g.clientWidth, g.clientHeight);
+  bool shareMarks = ShowsShareMarks();
+  double screenScale = 1.0;
+  if (shareMarks) {
+    if (HDC screen = ::GetDC(nullptr)) {
+      screenScale = GetDeviceCaps(screen, LOGPIXELSX) / 96.0;
+      ::ReleaseDC(nullptr, screen);
+    }
+  }
+  ThumbnailCell* firstOfPass = nullptr;
   int x = kGridMargin, y = kGridMargin, column = 0;
   for (int i = begin; i < stop && y < g.clientHeight; ++i) {
     RECT cellRect = {x, y, x + px, y + py};
     if (i >= first && i < first + count) {
       ThumbnailCell* cell = shown[i];
+      if (!firstOfPass) firstOfPass = cell;
       HBRUSH back = m_backgroundBrush;
       if (emphasis >= 1 && !(!pickup && m_selectionDisplay)) {
         int c = cell->m_selectColour >= 0 && cell->m_selectColour <= 7 ? cell->m_selectColour : 7;
@@ -395,12 +422,16 @@ void ctrlPresentThumbnail::PaintCells(HDC dc, int first, int count, bool) {
       if (CellHasWork(*cell)) {
         std::string path = cell->m_itemPath.GetString();
         bool action = path.size() >= 7 && _stricmp(path.c_str() + path.size() - 7, ".action") == 0;
-        if (!m_selectionDisplay && action) {
+        if (backgroundOnly && !theApp.m_areaZoomed && cell->m_strokes.GetStrokeCount() > 0) {
+          PaintStrokeBackground(dc, cell, firstOfPass, area);
+        } else if (!m_selectionDisplay && action) {
           HBRUSH cyan = CreateSolidBrush(RGB(0, 255, 255));
           FillRect(dc, &cellRect, cyan);
           DeleteObject(cyan);
           RECT text = area;
           DrawTextA(dc, "提出済み。", -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        } else if (shareMarks) {
+          ShowShareMarks(cell, area, screenScale);
         } else if (cell->m_state == ThumbnailReady) {
           Image picture;
           if (picture.LoadFile(cell->m_thumbnailPath.GetString(), true, 1)) {
@@ -473,25 +504,6 @@ void ctrlPresentThumbnail::PaintCells(HDC dc, int first, int count, bool) {
   SetBkMode(dc, oldMode);
   SelectObject(dc, oldPen);
   SelectObject(dc, oldFont);
-}
-
-// --- the stroke layer (selection display) ---
-
-void ctrlPresentThumbnail::DrawLayer(ID2D1RenderTarget*, int) {}
-
-void ctrlPresentThumbnail::CollectSources(std::vector<StrokeReplayCursor*>& sources) {
-  if (!m_selectionDisplay) return;
-  for (ThumbnailCell* cell : m_selection) sources.push_back(&cell->m_cursor);
-}
-
-void ctrlPresentThumbnail::LayoutSources(ID2D1RenderTarget*, std::vector<SourcePlacement>& out) {
-  if (!m_selectionDisplay) return;
-  for (size_t i = 0; i < m_selection.size(); ++i) {
-    RECT r;
-    if (!GetCellRect(static_cast<int>(i), &r)) continue;
-    out.push_back({&m_selection[i]->m_cursor, static_cast<int>(r.left + m_frameWidth + 4),
-                   static_cast<int>(r.top + m_frameWidth), m_cellWidth, m_cellHeight});
-  }
 }
 
 // --- mouse ---

@@ -11,19 +11,11 @@
 #include "teacher/board/BoardLayout.h"
 #include "teacher/board/CCButton.h"
 #include "teacher/board/DoubleClickRect.h"
+#include "teacher/board/DrawingLayer.h"
 #include "teacher/board/ctrlPresentThumbnail.h"
 
 constexpr UINT IDD_PRESENTBOARD = 202;
 constexpr UINT kBoardReloadTimer = 1001;
-
-// The drawing layer over the selection display (pen, eraser, pointer). Until drawing
-// on works exists the layer knows only its tool and draws nothing.
-class DrawingLayer {
- public:
-  int m_tool = 2;  // 0 pen, 1 eraser, 2 pointer
-  void SetTool(int tool) { m_tool = tool; }
-  void Clear() {}
-};
 
 class dlgPresentBoard : public CVariableDialog {
  public:
@@ -84,7 +76,7 @@ class dlgPresentBoard : public CVariableDialog {
   COLORREF m_windowColor = 0;
   SIZE m_designSize = {-1, -1};
   bool m_portrait = false;
-  DrawingLayer m_drawingLayer;
+  DrawingLayer& m_drawingLayer = m_grid.m_drawingLayer;  // the grid owns it
   bool m_restoringDone = false;
 
  protected:

@@ -111,11 +111,12 @@ class strokeViewerHelper : public CWnd {
   virtual bool CreateWindowTarget();
   virtual HRESULT EndWindowDraw(ID2D1RenderTarget* target) { return target->EndDraw(); }
   void ReleaseWindowTarget();
+  // Render-target type from [Config] Render.
+  D2D1_RENDER_TARGET_TYPE TargetType() const;
 
   DECLARE_MESSAGE_MAP()
 
  private:
-  D2D1_RENDER_TARGET_TYPE TargetType() const;
   std::vector<StrokeReplayCursor*> SourcesWithStrokes();
   // One frame on the layer, the call made for every placed source with strokes; true
   // when a call returned something other than -1.
