@@ -49,6 +49,7 @@ void ctrlPresentThumbnail::OpenCell(int index) {
 }
 
 // The pen layer draws nothing yet: no bitmaps, no strokes, no labels, the arrow.
+int DrawingLayer::ActiveTool() const { return 2; }
 void DrawingLayer::Create(HWND) {}
 void DrawingLayer::BlitTo(HDC) {}
 void DrawingLayer::Clear() {}

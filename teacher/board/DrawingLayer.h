@@ -6,8 +6,10 @@
 
 class DrawingLayer {
  public:
-  int m_tool = 2;  // 0 pen, 1 eraser, 2 pointer
+  int m_tool = 2;  // 0 pen, 1 eraser, 2 pointer: the tool the board chose
   void SetTool(int tool) { m_tool = tool; }
+  // The tool the mouse acts with (the stand-in draws nothing: always the pointer).
+  int ActiveTool() const;
   // Makes the layer's bitmaps for the window's size.
   void Create(HWND window);
   // Draws the layer's strokes through its mask onto dc; nothing before Create.

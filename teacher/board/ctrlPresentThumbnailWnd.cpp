@@ -652,7 +652,8 @@ void ctrlPresentThumbnail::OnLButtonDblClk(UINT, CPoint point) {
   bool caption = false;
   int index = HitTestCell(point, &caption);
   if (m_selectionDisplay) {
-    if (index >= 0 && theApp.m_pickupFullScreenMode > 0) OpenCell(index);
+    // With a pen or the eraser a double click is drawing, not a request to open.
+    if (index >= 0 && (m_drawingLayer.ActiveTool() == 2 || theApp.m_pickupFullScreenMode > 0)) OpenCell(index);
     return;
   }
   if (index < 0) return;

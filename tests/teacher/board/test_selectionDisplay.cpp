@@ -195,9 +195,9 @@ class Selection : public BoardTest {
 };
 
 TEST_F(Selection, ShowsOnlyThePicksLargeKeepsTheCaptionModeAndPausesTheWorker) {
-  SetLesson(lesson_folder::MakeDemoLesson(root_, "12_demo", 40, 466, 273, 3));
+  SetLesson(lesson_folder::MakeDemoLesson(root_, "12_demo", 24, 466, 273, 3));
   ctrlPresentThumbnail& grid = *MakeGrid();
-  ASSERT_EQ(grid.m_cells.size(), 40u);
+  ASSERT_EQ(grid.m_cells.size(), 24u);
   std::vector<ThumbnailCell*> picks;
   for (int i : {0, 3, 9, 20}) {
     grid.m_cells[i]->m_picked = 1;
@@ -238,7 +238,7 @@ TEST_F(Selection, ShowsOnlyThePicksLargeKeepsTheCaptionModeAndPausesTheWorker) {
     EXPECT_EQ(grid.LabelVisibleCells(0, 3), 3);
     EXPECT_EQ(grid.LabelVisibleCells(0, 10), 4);
     grid.SetSelectionDisplay(false, true);
-    EXPECT_EQ(grid.Shown().size(), 40u);
+    EXPECT_EQ(grid.Shown().size(), 24u);
     EXPECT_EQ(grid.m_captionMode, m.before);
     EXPECT_EQ(grid.m_cellWidth, 180);
     EXPECT_EQ(grid.m_cellHeight, 106);
