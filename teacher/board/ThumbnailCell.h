@@ -49,6 +49,9 @@ class ThumbnailCell {
   int m_state = ThumbnailNone;
   COLORREF m_backgroundColour = 0xFF000000;  // 0xFF000000: none
   libstroke::StrokeSet m_strokes;
+  // The work (path and time) the replay canvas size was last read from.
+  CString m_canvasSource;
+  uint64_t m_canvasSourceTime = 0;
   CHtmlView* m_textView = nullptr;  // text-marking share marks, owned (a child of the grid)
 };
 

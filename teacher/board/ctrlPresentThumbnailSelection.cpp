@@ -104,6 +104,12 @@ void ctrlPresentThumbnail::ShowShareMarks(ThumbnailCell* cell, const RECT& area,
 }
 
 void ctrlPresentThumbnail::UpdateReplayCanvas(ThumbnailCell* cell) {
+  // Read once per work: every composition of the backgrounds asks again.
+  if (!cell->m_itemPath.IsEmpty() && cell->m_canvasSource == cell->m_itemPath &&
+      cell->m_canvasSourceTime == cell->m_itemTime)
+    return;
+  cell->m_canvasSource = cell->m_itemPath;
+  cell->m_canvasSourceTime = cell->m_itemTime;
   Image picture;
   if (!cell->m_itemPath.IsEmpty() && picture.LoadFile(cell->m_itemPath.GetString(), true, 1) &&
       picture.Width() > 0 && picture.Height() > 0) {
