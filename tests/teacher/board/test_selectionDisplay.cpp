@@ -277,6 +277,15 @@ TEST_F(Selection, StrokesAreReplayedOverThePickedWorksBackground) {
   EXPECT_TRUE(Near(WicPixel(framed->m_frame, onStroke), kStroke)) << std::hex << WicPixel(framed->m_frame, onStroke);
   EXPECT_TRUE(Near(WicPixel(framed->m_frame, beside), kSubject, 4)) << std::hex << WicPixel(framed->m_frame, beside);
   SaveBitmapShot(framed->m_frame, ShotPath("selection_display_strokes.png"));
+  // A larger window gets a larger layer and background: both are drawn again, the
+  // cells staying where they were.
+  IWICBitmap* oldLayer = grid.m_layer;
+  SetWindowPos(grid.m_hWnd, nullptr, 0, 0, 1200, 800, SWP_NOZORDER);
+  ASSERT_NE(grid.m_layer, oldLayer);
+  r = {onStroke.x, onStroke.y, 1, 1};
+  ASSERT_HRESULT_SUCCEEDED(grid.m_layer->CopyPixels(&r, 4, 4, px));
+  EXPECT_TRUE(Near(RGB(px[2], px[1], px[0]), kStroke)) << std::hex << RGB(px[2], px[1], px[0]);
+  EXPECT_TRUE(Near(WicPixel(grid.m_selectionBitmap, beside), kSubject, 4));
 }
 
 TEST_F(Selection, StrokesReachTheScreenThroughTheWindowTarget) {
