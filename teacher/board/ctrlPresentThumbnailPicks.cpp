@@ -97,6 +97,15 @@ bool ctrlPresentThumbnail::RefreshCells(bool redraw) {
     for (ThumbnailCell* cell : m_cells)
       if (cell->Reload()) changed = true;
   }
+  if (changed && m_selectionDisplay) {
+    // A pick's new work replays from its start (whole while there is no playback bar).
+    for (ThumbnailCell* cell : m_pickedCells)
+      if (cell->m_strokes.GetStrokeCount() > 0) UpdateReplayCanvas(cell);
+    if (!m_controller)
+      SeekAll(false);
+    else
+      StepStrokesAll(0);
+  }
   if (redraw && changed) RedrawAll();
   return changed;
 }

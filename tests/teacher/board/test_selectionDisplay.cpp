@@ -288,6 +288,35 @@ TEST_F(Selection, StrokesAreReplayedOverThePickedWorksBackground) {
   EXPECT_TRUE(Near(WicPixel(grid.m_selectionBitmap, beside), kSubject, 4));
 }
 
+TEST_F(Selection, APicksNewWorkIsReplayedAtTheNextRefresh) {
+  std::string lesson = lesson_folder::MakeDemoLesson(root_, "12_demo", 4, 933, 546, 3);
+  SetLesson(lesson);
+  ctrlPresentThumbnail& grid = *MakeGrid();
+  grid.m_cells[2]->m_picked = 1;
+  grid.SetSelectionDisplay(true, true);
+  POINT first = CanvasPoint(0, 390, 27), added = CanvasPoint(0, 390, 286);
+  auto layerAt = [&](POINT p) {
+    WICRect r = {p.x, p.y, 1, 1};
+    BYTE px[4] = {};
+    EXPECT_HRESULT_SUCCEEDED(grid.m_layer->CopyPixels(&r, 4, 4, px));
+    return px[3];
+  };
+  EXPECT_GT(layerAt(first), 200);
+  EXPECT_EQ(layerAt(added), 0);
+  // The member hands in a newer work whose strokes reach further down (y 20 to 293).
+  lesson_folder::Work work;
+  work.member = "U001003";
+  work.file = "0412_1100_3.png";
+  work.bytes = lesson_folder::MakeSolidPng(933, 546, picture_fixtures::Rgb(255, 255, 255));
+  work.bkc = "#FFFFFF";
+  work.stk = lesson_folder::MakeStrokeFile(40, 0xFF2040C0);
+  work.seconds = 500;
+  lesson_folder::AddWork(lesson, work);
+  EXPECT_TRUE(grid.RefreshCells(true));
+  EXPECT_EQ(grid.Shown()[0]->m_strokes.GetStrokeCount(), 40u);
+  EXPECT_GT(layerAt(added), 200);
+}
+
 TEST_F(Selection, StrokesReachTheScreenThroughTheWindowTarget) {
   SetLesson(lesson_folder::MakeDemoLesson(root_, "12_demo", 4, 933, 546, 3));
   ctrlPresentThumbnail& grid = *MakeGrid();
