@@ -322,13 +322,17 @@ void ctrlPresentThumbnail::StopWorker() {
   m_outstanding.clear();
 }
 
-bool ctrlPresentThumbnail::RequestRender(int index) {
+bool ctrlPresentThumbnail::RequestRender(int index, const CString* given) {
   if (!m_worker || index < 0 || index >= static_cast<int>(m_cells.size())) return false;
   ThumbnailCell* cell = m_cells[index];
   if (cell->m_state != ThumbnailToRender || cell->m_itemPath.IsEmpty()) return false;
   CString background = m_subjectFile;
-  CString name = GetMemberName(cell->m_seat, cell->m_itemPath);
-  if (!name.IsEmpty()) background.Format("%s\\%s", CurrentLessonFolder(), name);
+  if (given) {
+    background = *given;
+  } else {
+    CString name = GetMemberName(cell->m_seat, cell->m_itemPath);
+    if (!name.IsEmpty()) background.Format("%s\\%s", CurrentLessonFolder(), name);
+  }
   if (!m_worker->PostJob(cell->m_itemPath, background, cell->m_thumbnailPath, m_replyWindow, WM_APP,
                          reinterpret_cast<LPARAM>(cell), cell->m_backgroundColour, cell->m_itemTime,
                          &cell->m_backgroundTime))

@@ -70,7 +70,8 @@ class ctrlPresentThumbnail : public strokeViewerHelper {
   // Stops the worker, waiting for it without a time limit (a job may still hold a cell).
   void StopWorker();
   // Posts the render job of a cell whose work changed (state 0); state 2 once posted.
-  bool RequestRender(int index);
+  // background: the picture under the work (null: the member's own, else the lesson's).
+  bool RequestRender(int index, const CString* background = nullptr);
   // The worker's reply (WM_APP: success, cell): the cell is marked, and repainted when
   // the grid's window shows it.
   void OnRenderDone(WPARAM success, LPARAM cell);
@@ -235,7 +236,9 @@ class ctrlPresentThumbnail : public strokeViewerHelper {
   // The cell's replay canvas: its work picture's size, else the student canvas.
   void UpdateReplayCanvas(ThumbnailCell* cell);
   // The member background rule; false when the cell's work is dropped instead.
-  bool MemberBackground(ThumbnailCell* cell, ThumbnailCell* firstOfPass, CString* background);
+  // Switching to members' own backgrounds drops the works of the others (read again at the
+  // next refresh).
+  bool MemberBackground(ThumbnailCell* cell, const std::vector<ThumbnailCell*>& others, CString* background);
   bool m_reportingLayerError = false;
   void DragBackground(POINT at, bool restoreOnly);
   void EndDrag();

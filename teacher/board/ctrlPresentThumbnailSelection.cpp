@@ -121,7 +121,8 @@ void ctrlPresentThumbnail::UpdateReplayCanvas(ThumbnailCell* cell) {
   }
 }
 
-bool ctrlPresentThumbnail::MemberBackground(ThumbnailCell* cell, ThumbnailCell* firstOfPass, CString* background) {
+bool ctrlPresentThumbnail::MemberBackground(ThumbnailCell* cell, const std::vector<ThumbnailCell*>& others,
+                                            CString* background) {
   CString folder = CurrentLessonFolder();
   int lessonNumber = LastPathNumber(folder.GetString());
   CString name = GetMemberName(cell->m_seat, cell->m_itemPath);
@@ -129,13 +130,14 @@ bool ctrlPresentThumbnail::MemberBackground(ThumbnailCell* cell, ThumbnailCell* 
   bool activityLesson = lessonNumber == theApp.m_activityNumber;
   if (!name.IsEmpty()) {
     if (activityLesson && theApp.m_paintMode != 4) {
-      // Members' own backgrounds: the first cell of this pass is read again at the next
-      // refresh, so it is drawn with its own background too.
+      // Members' own backgrounds from now on: the cells this pass already drew are read
+      // again at the next refresh, so they are drawn with their own backgrounds too.
       theApp.m_paintMode = 4;
-      if (firstOfPass && firstOfPass != cell) {
-        firstOfPass->m_itemPath.Empty();
-        firstOfPass->m_itemTime = 0;
-        firstOfPass->m_backgroundTime = 0;
+      for (ThumbnailCell* other : others) {
+        if (other == cell) continue;
+        other->m_itemPath.Empty();
+        other->m_itemTime = 0;
+        other->m_backgroundTime = 0;
       }
     }
     background->Format("%s\\%s", folder.GetString(), name.GetString());
@@ -157,7 +159,9 @@ void ctrlPresentThumbnail::PaintStrokeBackground(HDC dc, ThumbnailCell* cell, Th
   double canvasWidth = cell->m_cursor.m_canvasWidth, canvasHeight = cell->m_cursor.m_canvasHeight;
   double s = std::min((area.bottom - area.top) / canvasHeight, (area.right - area.left) / canvasWidth);
   CString background;
-  if (!MemberBackground(cell, firstOfPass, &background)) return;
+  std::vector<ThumbnailCell*> others;
+  if (firstOfPass) others.push_back(firstOfPass);
+  if (!MemberBackground(cell, others, &background)) return;
   if (!m_subjectFile.IsEmpty() && FileExists(m_subjectFile) && theApp.m_boardDisplayMode < 3)
     background = m_subjectFile;
   Image picture;

@@ -404,6 +404,7 @@ void ctrlPresentThumbnail::PaintCells(HDC dc, int first, int count, bool backgro
     }
   }
   ThumbnailCell* firstOfPass = nullptr;
+  std::vector<ThumbnailCell*> requested;  // render jobs posted by this pass
   int x = kGridMargin, y = kGridMargin, column = 0;
   for (int i = begin; i < stop && y < g.clientHeight; ++i) {
     RECT cellRect = {x, y, x + px, y + py};
@@ -442,8 +443,11 @@ void ctrlPresentThumbnail::PaintCells(HDC dc, int first, int count, bool backgro
             if (same) SetStretchBltMode(dc, oldStretch);
           }
         } else if (cell->m_state == ThumbnailToRender && m_worker) {
-          int position = static_cast<int>(std::find(m_cells.begin(), m_cells.end(), cell) - m_cells.begin());
-          RequestRender(position);
+          CString background;
+          if (MemberBackground(cell, requested, &background)) {
+            int position = static_cast<int>(std::find(m_cells.begin(), m_cells.end(), cell) - m_cells.begin());
+            if (RequestRender(position, &background)) requested.push_back(cell);
+          }
         }
       }
       // Frame: solid for new work, dotted otherwise.

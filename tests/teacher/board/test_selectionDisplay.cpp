@@ -438,6 +438,61 @@ TEST_F(Selection, BoardSetsTheDoubleClickRectForTheDisplayAndPutsItBack) {
   theApp.WriteProfileString("Config", "DOUBLECLK_HEIGHT", nullptr);
 }
 
+// The member background rule as the grid paints thumbnails: a lesson of type 4 shows only
+// works of members with their own background; in the running activity's lesson the first
+// member with one switches to members' backgrounds and the works drawn before are read again.
+using Painting = Selection;
+
+std::string MakeMemberBackgroundLesson(const std::string& root, const std::string& type) {
+  lesson_folder::LessonSpec spec;
+  spec.type = type;
+  spec.members = {{1, 1001, "生徒1", ""}, {2, 1002, "生徒2", ""}, {3, 1003, "生徒3", "bg3.png"}, {4, 1004, "生徒4", ""}};
+  std::string folder = root + "12_own\\";
+  lesson_folder::WriteLessonIni(folder, spec);
+  lesson_folder::WriteBytes(folder + "bg3.png", lesson_folder::MakeSolidPng(933, 546, picture_fixtures::Rgb(200, 255, 200)));
+  for (int i = 1; i <= 4; ++i) {
+    lesson_folder::Work work;
+    work.member = "U00100" + std::to_string(i);
+    work.file = "0412_1030_" + std::to_string(i) + ".png";
+    work.bytes = lesson_folder::MakeSolidPng(933, 546, picture_fixtures::Rgb(20, 60, 160));
+    work.seconds = 100 + i;
+    lesson_folder::AddWork(folder, work);
+  }
+  return folder;
+}
+
+TEST_F(Painting, MemberBackgroundRuleKeepsOnlyTheWorksItCanDraw) {
+  const struct {
+    const char* type;
+    int activityNumber;
+    int paintModeAfter;
+    bool kept[4];
+  } cases[] = {
+      {"0", 0, 0, {true, true, true, true}},     // a plain lesson: every work, the lesson's background
+      {"4", 0, 0, {false, false, true, false}},  // type 4: only the member with a background of their own
+      {"0", 12, 4, {false, false, true, false}}, // the activity's lesson switches at member 3
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.type << " " << c.activityNumber);
+    SetLesson(MakeMemberBackgroundLesson(root_, c.type));
+    {
+      CSingleLock lock(&theApp.m_stateLock, TRUE);
+      theApp.m_activityNumber = c.activityNumber;
+      theApp.m_paintMode = 0;
+    }
+    ctrlPresentThumbnail& grid = *MakeGrid();
+    ASSERT_EQ(grid.m_cells.size(), 4u);
+    EXPECT_EQ(theApp.m_paintMode, c.paintModeAfter);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(!grid.m_cells[i]->m_itemPath.IsEmpty(), c.kept[i]) << i;
+    grid.DestroyWindow();
+    delete grid_;
+    grid_ = nullptr;
+  }
+  CSingleLock lock(&theApp.m_stateLock, TRUE);
+  theApp.m_activityNumber = 0;
+  theApp.m_paintMode = 0;
+}
+
 // --- text-marking context, against the stand-in school server ---
 
 // A plain GET, as a browser sends it; the body, or "" when the server did not answer.
