@@ -201,7 +201,11 @@ void ctrlPresentThumbnail::SetSelectionDisplay(bool on, bool redraw) {
     if (m_hWnd && GetParent())
       if (HWND button = ::GetDlgItem(GetParent()->m_hWnd, 1034)) ::InvalidateRect(button, nullptr, TRUE);
   }
-  bool shareMarks = theApp.m_textMode == 1;
+  bool shareMarks;
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    shareMarks = theApp.m_textMode == 1;
+  }
   if (on) m_pickedCells.clear();  // before the surfaces: nothing of the old list is painted
   PrepareSurfaces(on);
   if (!on) {
