@@ -38,6 +38,8 @@ bool HasSession() {
 
 }  // namespace
 
+int (*dlgPresentBoard::s_screenMetric)(int) = [](int index) { return GetSystemMetrics(index); };
+
 BEGIN_MESSAGE_MAP(dlgPresentBoard, CVariableDialog)
   ON_WM_DESTROY()
   ON_WM_CTLCOLOR()
@@ -141,7 +143,7 @@ BOOL dlgPresentBoard::OnInitDialog() {
   theApp.m_emphasisState = 0;
   m_grid.SetBackgroundColour(m_windowColor);
   // 10, 11. The two grid sizes.
-  m_portrait = GetSystemMetrics(SM_CXSCREEN) < GetSystemMetrics(SM_CYSCREEN);
+  m_portrait = s_screenMetric(SM_CXSCREEN) < s_screenMetric(SM_CYSCREEN);
   RECT work = GetWorkArea();
   int roster = static_cast<int>(m_roster.size());
   int fc = 1, fr = 1, fc2 = 1, fr2 = 1;
@@ -544,9 +546,13 @@ BOOL dlgPresentBoard::OnCommand(WPARAM wParam, LPARAM lParam) {
       OnBnClickedDockSide();
       return TRUE;
     case 1042:
+      SelectTool(id);
+      return TRUE;
     case 1043:
     case 1044:
       SelectTool(id);
+      // The teacher's own click on the pen or eraser: say that nothing will be drawn.
+      if (lParam && HIWORD(wParam) == BN_CLICKED) ShowPendingFeature("drawing on works");
       return TRUE;
     case 1045:
       ClearDrawing();
