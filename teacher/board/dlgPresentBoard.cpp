@@ -58,6 +58,9 @@ dlgPresentBoard::dlgPresentBoard(CWnd* parent)
   strncpy(text, mode.GetString(), 16);
   m_sortMode = static_cast<int>(atol(text));
   m_backgroundBrush = CreateSolidBrush(kBoardBackground);
+  // The grid finds the newest lesson now, as its construction does: the list command
+  // asks for the lesson folder right after this (without a login none is set yet).
+  m_grid.FindLessonFolder();
 }
 
 dlgPresentBoard::~dlgPresentBoard() {
@@ -292,10 +295,12 @@ void dlgPresentBoard::OnBnClickedDockSide() {
 }
 
 void dlgPresentBoard::UpdateCounters() {
+  // A cell lifted by a drag is out of the grid's list until it is dropped: it still counts.
+  const ThumbnailCell* lifted = m_grid.IsSelectionDisplay() ? nullptr : m_grid.m_draggedCell;
   CString text;
-  text.Format("%d", m_grid.CountSubmitted());
+  text.Format("%d", m_grid.CountSubmitted() + (lifted && !lifted->m_itemPath.IsEmpty() ? 1 : 0));
   SetDlgItemText(1023, text);
-  text.Format("%d", static_cast<int>(m_grid.Shown().size()));
+  text.Format("%d", static_cast<int>(m_grid.Shown().size()) + (lifted ? 1 : 0));
   SetDlgItemText(1025, text);
   bool peer;
   {

@@ -75,6 +75,14 @@ class BoardWindow : public Board {
   }
 };
 
+// The list command asks for the lesson folder right after making the board: the board
+// has found the newest lesson by then, also when no login set one.
+TEST_F(BoardWindow, MakingTheBoardFindsTheLesson) {
+  SetLesson("");
+  dlgPresentBoard board(nullptr);
+  EXPECT_STREQ(CurrentLessonFolder().GetString(), lesson_.c_str());
+}
+
 // Seats 39 and 40 have sent nothing; seat 3 carries colour mark 1 and seat 40 mark 2.
 TEST_F(BoardWindow, SelectCellsPicksAndMarksByTheEmphasisState) {
   EmptyMember(lesson_, 1039);
@@ -139,7 +147,9 @@ TEST_F(BoardWindow, SelectCellsPicksAndMarksByTheEmphasisState) {
                                selectIni.c_str());
       EXPECT_STREQ(value, c.iniValue);
     }
-    if (!c.session) EXPECT_FALSE(FileExists(selectIni.c_str()));
+    if (!c.session) {
+      EXPECT_FALSE(FileExists(selectIni.c_str()));
+    }
     // The board's pick-none button shows while anything is picked.
     EXPECT_EQ(IsWindowVisible(GetDlgItem(board_->m_hWnd, 1033)) != FALSE, !picked.empty());
   }
@@ -203,6 +213,65 @@ TEST_F(BoardWindow, RenderRepliesThroughTheWindow) {
   grid.RedrawAll();
   EXPECT_NE(BackPixel(PictureCentre(8)), RGB(255, 0, 255));
   DeleteObject(magenta);
+}
+
+// The back buffer after scrolling shows what a full repaint shows: rows that came into
+// view are painted, the rest moved, and none is left blank (a row cut at the bottom
+// before had only its top in the buffer). The wheel on the board scrolls one row.
+TEST_F(BoardWindow, ScrolledPictureEqualsAFullRepaint) {
+  theApp.WriteProfileString("socialboad", "unitmax", "4x3");
+  Open(false);
+  ctrlPresentThumbnail& grid = board_->m_grid;
+  auto visibleReady = [&] {
+    for (int i = 0; i < static_cast<int>(grid.m_cells.size()); ++i) {
+      RECT r;
+      if (grid.GetCellRect(i, &r) && grid.m_cells[i]->m_state != ThumbnailReady) return false;
+    }
+    return true;
+  };
+  auto picture = [&] {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = grid.m_backSize.cx;
+    info.bmiHeader.biHeight = grid.m_backSize.cy;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    std::vector<DWORD> bits(static_cast<size_t>(grid.m_backSize.cx) * grid.m_backSize.cy);
+    HGDIOBJ bitmap = GetCurrentObject(grid.m_backBuffer, OBJ_BITMAP);
+    GetDIBits(grid.m_backBuffer, static_cast<HBITMAP>(bitmap), 0, grid.m_backSize.cy, bits.data(), &info,
+              DIB_RGB_COLORS);
+    return bits;
+  };
+  for (int i = 0; i < 300 && !visibleReady(); ++i) Pump(1);
+  ASSERT_GT(grid.Geometry().VisibleRows() * grid.GetColumns(), 0);
+  ASSERT_LT(grid.Geometry().VisibleRows() * grid.GetColumns(), 40);  // it scrolls
+  struct Step {
+    UINT message;
+    WPARAM wParam;
+    int position;
+  } steps[] = {
+      {WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 1},
+      {WM_VSCROLL, SB_LINEDOWN, 2},
+      {WM_VSCROLL, SB_TOP, 0},
+      {WM_VSCROLL, SB_BOTTOM, -1},
+      {WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), -2},
+  };
+  int bottom = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "message " << s.message << " code " << s.wParam);
+    if (s.message == WM_MOUSEWHEEL)
+      PostMessage(board_->m_hWnd, s.message, s.wParam, 0);
+    else
+      PostMessage(grid.m_hWnd, s.message, s.wParam, 0);
+    Pump(3);
+    if (s.position == -1) bottom = grid.m_scrollPos;
+    EXPECT_EQ(grid.m_scrollPos, s.position >= 0 ? s.position : bottom + 1 + s.position);
+    for (int i = 0; i < 300 && !visibleReady(); ++i) Pump(1);
+    std::vector<DWORD> scrolled = picture();
+    grid.RedrawAll();
+    EXPECT_TRUE(picture() == scrolled);
+  }
+  EXPECT_GT(bottom, 0);
 }
 
 TEST_F(BoardWindow, GridSizesFromTheSettingsOnTheWindow) {

@@ -218,6 +218,9 @@ TEST_F(Board, DragsMoveOrExchangeAndACaptureLossPutsTheCellBack) {
   PostMessage(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(a.x + 3, a.y + 3));
   Pump();
   EXPECT_EQ(grid.m_cells.size(), 39u);  // lifted out while dragged
+  SendMessage(board_->m_hWnd, WM_TIMER, kBoardReloadTimer, 0);  // a reload meanwhile still counts it
+  EXPECT_EQ(ItemText(1023), "40");
+  EXPECT_EQ(ItemText(1025), "40");
   ReleaseCapture();
   Pump();
   EXPECT_EQ(grid.m_cells.size(), 40u);
