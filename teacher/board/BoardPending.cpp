@@ -1,13 +1,14 @@
 // Stand-ins for what later work brings to the board: the enlarged view that opens a
-// cell's work, and the pen layer for drawing on works ("Drawing on works, pen pickers,
-// print and PNG export, text-marking draw window"). None of them pretends: a pending screen says so, logs it, and presses
-// its own OK after 5 seconds, so a board mirrored on the blackboard PC never waits.
-// Each goes when its real code lands.
+// cell's work, and the drawing layer of the selection display. None of them pretends:
+// a pending screen says so, logs it, and presses its own OK after 5 seconds, so a board
+// mirrored on the blackboard PC never waits; the layer draws nothing. Each goes when its
+// real code lands.
+#include "teacher/board/BoardPending.h"
+
 #include <windows.h>
 
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/log.h"
-#include "teacher/board/DrawingLayer.h"
 #include "teacher/board/ctrlPresentThumbnail.h"
 
 namespace {
@@ -48,11 +49,12 @@ void ctrlPresentThumbnail::OpenCell(int index) {
   ShowPendingFeature("enlarged view of a work");
 }
 
-// The pen layer draws nothing yet: no bitmaps, no strokes, no labels, the arrow.
-int DrawingLayer::ActiveTool() const { return 2; }
+void DrawingLayer::SetTool(int tool) {
+  if (tool >= kPen && tool <= kPointer) m_tool = tool;
+}
+
 void DrawingLayer::Create(HWND) {}
 void DrawingLayer::BlitTo(HDC) {}
-void DrawingLayer::Clear() {}
 bool DrawingLayer::HandleMouseMessage(MSG*) { return false; }
 void DrawingLayer::UpdateCursor() { SetCursor(LoadCursor(nullptr, IDC_ARROW)); }
 bool DrawLabelGlyph(DrawingLayer*, const RECT&, int, int) { return false; }
