@@ -150,7 +150,7 @@ TEST_F(MainBrowser, RoutesOpenKeepReplaceAndCloseTheirScreens) {
             first = dlg.m_paintboard.m_hWnd;
             if (!first || !IsWindowVisible(first)) return false;
             EXPECT_EQ(CString(L"A"), dlg.m_paintboard.m_encId);
-            EXPECT_TRUE(CaptureWindowToPng(first, app_test::ScreenshotPath(L"student_app_paintboard_route.png").c_str()));
+            EXPECT_TRUE(app_test::PhotographWindow(first, L"student_app_paintboard_route.png"));
             dlg.Navigate(taskA);  // the same task again: the screen stays
             return true;
           },
