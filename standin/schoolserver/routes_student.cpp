@@ -191,7 +191,9 @@ std::string QueryValue(const RecordedRequest& r, const std::string& key) {
 
 std::string DemoLinks() {
     return "<ul>"
-           "<li><a href=\"/slatehouse/classworkstudent/paintboard.action?encId=demo-pb&amp;type=1\">ペイントボード</a></li>"
+           "<li><a href=\"/slatehouse/classworkstudent/paintboard.action?encId=demo-pb&amp;stroke=1\">ペイントボード</a></li>"
+           "<li><a href=\"/slatehouse/classworkstudent/paintboard.action?encId=demo-pb&amp;stroke=1&amp;ex=1\">"
+           "ペイントボード（送った絵の続き）</a></li>"
            "<li><a href=\"/slatehouse/classworkstudent/social-reading.action?encId=demo-tm\">テキストマーキング</a></li>"
            "<li><a href=\"/slatehouse/classworkstudent/homework.action?encId=demo-hw\">宿題</a></li>"
            "<li><a href=\"/slatehouse/window.close.html\">終了</a></li>"
