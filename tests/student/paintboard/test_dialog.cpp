@@ -17,6 +17,7 @@
 #include "standin/schoolserver/SchoolServer.h"
 #include "stroke/StrokeSet.h"
 #include "student/app/PaintboardTask.h"
+#include "student/app/SchoolClient.h"
 #include "student/app/ServerReplies.h"
 #include "student/app/appTablet.h"
 #include "student/app/d2dControllerPaintboard.h"
@@ -321,6 +322,30 @@ TEST_F(PaintboardDialog, StrokesAreSentReadBackAndRestoredOnReopening) {
   EXPECT_EQ(1, Gets("/files/paint.stk"));
 }
 
+TEST_F(PaintboardDialog, TypeTwoContinuationWithoutAPictureKeepsTheEarlierDrawing) {
+  // Earlier strokes of a type-2 task for which the server has no picture at all.
+  libstroke::StrokeSet earlier;
+  libstroke::Stroke* line = earlier.AddStroke(0xFF000000, 7.0f, libstroke::kStrokePen);
+  line->AddPoint(libstroke::kPointDown, 50, 50);
+  line->AddPoint(libstroke::kPointMove, 300, 200);
+  line->AddPoint(libstroke::kPointUp, 300, 200);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(earlier.Serialize(bytes));
+  CString confirm, error;
+  ASSERT_TRUE(SendStudentPaintData(L"nopicT2", true, bytes.data(), bytes.size(), nullptr, 0, nullptr, &confirm, &error));
+  Board board;
+  board.steps = {[&] {
+    EXPECT_EQ(1u, board.Canvas()->Strokes().GetStrokeCount());
+    EXPECT_TRUE(pb_test::Ink(pb_test::LayerPixel(board.Canvas(), 175, 125), 0x000000));
+    EXPECT_FALSE(board.Drawing()->HasChosenBackground());  // the student still chooses one
+    board.Navigate();
+    return true;
+  }};
+  Run(board, L"?encid=nopicT2&type=2&stroke=1&ex=1");
+  EXPECT_EQ(1u, Posts("getExbExt").size());
+  EXPECT_EQ(1u, Posts("getDistributionImg").size());
+}
+
 TEST_F(PaintboardDialog, ForcedSendOfAnEmptyDrawingSendsThePlaceholderWithoutAsking) {
   Board board;
   board.steps = {[&] {
@@ -533,6 +558,9 @@ TEST_F(PaintboardDialog, WindowMessagesGesturesPlacementAndScreenshots) {
         board.Stroke({board.At(600, 100), board.At(700, 300), board.At(820, 150)});
         board.Click(8);  // the eraser cuts the first line
         board.Stroke({board.At(250, 120), board.At(250, 240)});
+        EXPECT_EQ(0, pb_test::LayerPixel(board.Canvas(), 250, 180).a);  // the hole
+        EXPECT_TRUE(pb_test::Ink(pb_test::LayerPixel(board.Canvas(), 185, 150), 0x000000));
+        EXPECT_EQ(libstroke::kStrokeEraser, board.Canvas()->Strokes().GetStroke(2).kind);
         EXPECT_TRUE(box_test::SaveWindowPng(board.m_hWnd, L"paintboard_dialog_style1.png"));
         // Wheel and zoom gesture reach the canvas through the window.
         POINT centre = board.At(478, 261);
