@@ -134,6 +134,7 @@ TEST_F(MainBrowser, RoutesOpenKeepReplaceAndCloseTheirScreens) {
   TestBrowser dlg;
   HWND first = nullptr;
   theTabletApp.SetBaseUrl(base);  // the paintboard loads its task from the server
+  theTabletApp.m_titleBar = true;  // the screens lie wholly on the screen for their photograph
   const CString taskA = Student(L"paintboard.action?encId=A&type=1");
   Run(dlg, Student(L"top.action"),
       {
