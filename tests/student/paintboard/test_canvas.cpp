@@ -186,6 +186,20 @@ TEST_F(Canvas, ErasedPixelsStayErasedWhileTheEraserGoesOnAndAfterwards) {
       ASSERT_TRUE(Same(drawn[y * 957 + x], secondErased[y * 957 + x])) << x << "," << y;
 }
 
+TEST_F(Canvas, PixelsClearedForABackgroundColourStayClearedWhenDrawingGoesOn) {
+  PaintboardConfig config;
+  config.hakushiGousei = true;
+  Host host(config);
+  host.Press(10);  // pink pen, then a pink ground: the pink ink goes
+  Drag(host, {{100, 100}, {400, 100}});
+  host.scene->ApplyBackground(L"", nullptr, 1, false, 0xFB82BA);
+  EXPECT_EQ(LayerPixel(host.canvas_, 250, 100).a, 0);
+  host.Press(16);
+  Drag(host, {{100, 300}, {400, 300}});
+  EXPECT_EQ(LayerPixel(host.canvas_, 250, 100).a, 0);
+  EXPECT_TRUE(Ink(LayerPixel(host.canvas_, 250, 300), 0x000000));
+}
+
 TEST_F(Canvas, WheelZoomsAroundThePointerAndPenPointsFollowZoomAndScroll) {
   Host host;
   d2dControlPaintboard* c = host.canvas_;
