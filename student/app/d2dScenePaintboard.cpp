@@ -476,14 +476,12 @@ std::wstring d2dScenePaintboard::RecoveryFilePath(const std::wstring& taskId) co
 
 namespace {
 
-// The background picture's path as the recovery file keeps it: ANSI text, left out when it
-// does not fit (the limit of the file's readers).
+// The background picture's path as the recovery file keeps it: ANSI text of at most 258
+// bytes (the export's rule; the file's readers take up to 259), else left out.
 std::string RecoveryBackgroundPath(const std::wstring& path) {
-  char ansi[MAX_PATH] = {};
-  BOOL lossy = FALSE;
-  const int n = WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, ansi, sizeof ansi - 1, nullptr, &lossy);
-  if (n <= 1 || n - 1 > 259) return std::string();
-  return std::string(ansi, static_cast<size_t>(n - 1));
+  char ansi[MAX_PATH - 1];
+  const int n = WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, ansi, sizeof ansi, nullptr, nullptr);
+  return n > 1 ? std::string(ansi, static_cast<size_t>(n - 1)) : std::string();
 }
 
 }  // namespace

@@ -142,6 +142,25 @@ TEST_F(Recovery, ALargeStrokeTaskGoesToTheFileInPiecesAsTheSameBytes) {
   }
 }
 
+TEST_F(Recovery, ABackgroundPathTooLongForTheFileIsLeftOut) {
+  for (size_t bytes : {258u, 259u}) {
+    SCOPED_TRACE(bytes);
+    const std::wstring path = L"C:\\" + std::wstring(bytes - 7, L'a') + L".png";
+    Host host(PaintboardConfig(), true, folder);
+    host.scene->SetBackgroundAllowed(true);
+    host.scene->ApplyBackground(L"", nullptr, 2, false, 0xFFFFFF);
+    host.prompts.chosen = path;
+    host.Press(6);
+    ASSERT_TRUE(host.scene->SaveRecoveryFile(L"T1"));
+    const std::string file = ReadFileBytes(folder + L"pallv_pb_T1.rcv");
+    const std::string head = kMagic + IdSection("T1");
+    if (bytes == 258)
+      EXPECT_EQ(file.substr(head.size(), 10), "BKGFIL" + U32(2 * (258 + 4)));
+    else
+      EXPECT_EQ(file.substr(head.size(), 10), "PBDATA" + U32(8));  // no strokes yet
+  }
+}
+
 TEST_F(Recovery, OpeningDeletesOtherTasksFilesAndAForeignIdRestoresNothing) {
   WriteFileBytes(folder + L"pallv_pb_OTHER.rcv", kMagic + IdSection("OTHER") + "PBDATA" + U32(4) + "STRK");
   WriteFileBytes(folder + L"pallv_pb_T1.rcv", kMagic + IdSection("T2") + "BKGCOL" + U32(4) + U32(0x112233));
