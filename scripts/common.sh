@@ -39,24 +39,31 @@ start_display() {
 # start_wine: a persistent wineserver for the prefix (made on first use); sets WINESERVER_PID.
 start_wine() {
   mkdir -p "$WINEPREFIX"
-  LC_ALL=$WINE_LOCALE /usr/lib/wine/wineserver -f -p >/dev/null 2>&1 &
-  WINESERVER_PID=$!
-  # The prefix is made once; its settings are written again whenever they change.
   local settings
   settings=$(md5sum < "$ROOT/scripts/wine-settings")
   if [ ! -f "$WINEPREFIX/.classroom-ready" ]; then
+    # The prefix is made in a Wine session of its own: in the session that made it, every
+    # page the browser control loads waits ten seconds on something the first boot left.
+    local server
+    LC_ALL=$WINE_LOCALE /usr/lib/wine/wineserver -f -p >/dev/null 2>&1 &
+    server=$!
     LC_ALL=$WINE_LOCALE "$WINE64" wineboot -i >/dev/null 2>&1 || true
     "$ROOT/scripts/wine-settings" >/dev/null 2>&1
     echo "$settings" > "$WINEPREFIX/.classroom-ready"
-  else
-    if [ "$(cat "$WINEPREFIX/.classroom-ready")" != "$settings" ]; then
-      "$ROOT/scripts/wine-settings" >/dev/null 2>&1
-      echo "$settings" > "$WINEPREFIX/.classroom-ready"
-    fi
-    # Start Wine's own services now, detached from our output: a service started by
-    # the first test would inherit ctest's pipe and keep it open.
-    LC_ALL=$WINE_LOCALE "$WINE64" wineboot >/dev/null 2>&1 </dev/null || true
+    /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
   fi
+  LC_ALL=$WINE_LOCALE /usr/lib/wine/wineserver -f -p >/dev/null 2>&1 &
+  WINESERVER_PID=$!
+  # Settings are written again whenever they change.
+  if [ "$(cat "$WINEPREFIX/.classroom-ready")" != "$settings" ]; then
+    "$ROOT/scripts/wine-settings" >/dev/null 2>&1
+    echo "$settings" > "$WINEPREFIX/.classroom-ready"
+  fi
+  # Start Wine's own services now, detached from our output: a service started by
+  # the first test would inherit ctest's pipe and keep it open.
+  LC_ALL=$WINE_LOCALE "$WINE64" wineboot >/dev/null 2>&1 </dev/null || true
 }
 
 stop_services() {
