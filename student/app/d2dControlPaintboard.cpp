@@ -508,7 +508,11 @@ void d2dControlPaintboard::ClearKeyPixels(const D2D1_COLOR_F& colour, int left, 
   lock.Reset();  // the target writes the bitmap when its drawing ends
   const D2D1_RECT_F area = D2D1::RectF(static_cast<float>(left + changedLeft), static_cast<float>(top + changedTop),
                                        static_cast<float>(left + changedRight), static_cast<float>(top + changedBottom));
-  if (FAILED(made) || !PutPixelsInLayerTarget(changed.Get(), area)) DropLayerTarget();
+  if (SUCCEEDED(made) && PutPixelsInLayerTarget(changed.Get(), area)) return;
+  // Without a target, and once more over the box: a failed drawing may have written the
+  // target's old pixels back.
+  DropLayerTarget();
+  ClearKeyPixels(colour, left, top, width, height);
 }
 
 bool d2dControlPaintboard::PutPixelsInLayerTarget(ID2D1Bitmap* pixels, const D2D1_RECT_F& area) {
