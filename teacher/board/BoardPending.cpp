@@ -1,7 +1,10 @@
 // Stand-ins for what later work brings to the board: the enlarged view that opens a
-// cell's work. None of them pretends: a pending screen says so, logs it, and presses
-// its own OK after 5 seconds, so a board mirrored on the blackboard PC never waits.
-// Each goes when its real code lands.
+// cell's work, and the drawing layer of the selection display. None of them pretends:
+// a pending screen says so, logs it, and presses its own OK after 5 seconds, so a board
+// mirrored on the blackboard PC never waits; the layer draws nothing. Each goes when its
+// real code lands.
+#include "teacher/board/BoardPending.h"
+
 #include <windows.h>
 
 #include "teacher/app/appTavLumora.h"
@@ -44,4 +47,8 @@ void ShowPendingFeature(const char* feature) {
 void ctrlPresentThumbnail::OpenCell(int index) {
   if (index < 0 || index >= static_cast<int>(Shown().size())) return;
   ShowPendingFeature("enlarged view of a work");
+}
+
+void DrawingLayer::SetTool(int tool) {
+  if (tool >= kPen && tool <= kPointer) m_tool = tool;
 }

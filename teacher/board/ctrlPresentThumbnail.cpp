@@ -350,8 +350,9 @@ void ctrlPresentThumbnail::OnRenderDone(WPARAM success, LPARAM param) {
     }
     return;
   }
-  // A cell cleared meanwhile, or one being dragged, is not painted now.
-  if (std::find(m_cells.begin(), m_cells.end(), cell) == m_cells.end()) return;
+  // A cell cleared meanwhile is ignored. The cell being dragged is out of m_cells but
+  // alive: it takes its reply (it is painted when dropped).
+  if (!cell || (cell != m_draggedCell && std::find(m_cells.begin(), m_cells.end(), cell) == m_cells.end())) return;
   if (success) {
     cell->m_state = ThumbnailReady;
   } else {

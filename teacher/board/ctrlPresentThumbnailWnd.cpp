@@ -290,8 +290,11 @@ bool ctrlPresentThumbnail::ScrollBackBuffer(int newPos) {
     BitBlt(m_backBuffer, 0, kGridMargin - dy, g.clientWidth, height + dy, m_backBuffer, 0, kGridMargin, SRCCOPY);
   int first, end;
   CellsToRepaintAfterScroll(g, oldPos, newPos, &first, &end);
-  // The band the copy left behind is cleared first; the cells then paint over it.
-  RECT band = dy > 0 ? RECT{0, std::max(kGridMargin, g.clientHeight - dy - g.PitchY()), g.clientWidth, g.clientHeight}
+  // The band the copy left behind is cleared first; the cells then paint over it. Going
+  // down it starts at the first repainted row (the row cut at the bottom before), not
+  // higher: a whole row above it would be cleared and never painted again.
+  int firstRowTop = kGridMargin + (first / std::max(1, g.columns) - newPos) * g.PitchY();
+  RECT band = dy > 0 ? RECT{0, std::max(kGridMargin, firstRowTop), g.clientWidth, g.clientHeight}
                      : RECT{0, kGridMargin, g.clientWidth, kGridMargin - dy};
   FillRect(m_backBuffer, &band, m_backgroundBrush);
   if (end > first) PaintCells(m_backBuffer, first, end - first, false);

@@ -38,6 +38,8 @@ bool HasSession() {
 
 }  // namespace
 
+int (*dlgPresentBoard::s_screenMetric)(int) = [](int index) { return GetSystemMetrics(index); };
+
 BEGIN_MESSAGE_MAP(dlgPresentBoard, CVariableDialog)
   ON_WM_DESTROY()
   ON_WM_CTLCOLOR()
@@ -56,6 +58,9 @@ dlgPresentBoard::dlgPresentBoard(CWnd* parent)
   strncpy(text, mode.GetString(), 16);
   m_sortMode = static_cast<int>(atol(text));
   m_backgroundBrush = CreateSolidBrush(kBoardBackground);
+  // The grid finds the newest lesson now, as its construction does: the list command
+  // asks for the lesson folder right after this (without a login none is set yet).
+  m_grid.FindLessonFolder();
 }
 
 dlgPresentBoard::~dlgPresentBoard() {
@@ -141,7 +146,7 @@ BOOL dlgPresentBoard::OnInitDialog() {
   theApp.m_emphasisState = 0;
   m_grid.SetBackgroundColour(m_windowColor);
   // 10, 11. The two grid sizes.
-  m_portrait = GetSystemMetrics(SM_CXSCREEN) < GetSystemMetrics(SM_CYSCREEN);
+  m_portrait = s_screenMetric(SM_CXSCREEN) < s_screenMetric(SM_CYSCREEN);
   RECT work = GetWorkArea();
   int roster = static_cast<int>(m_roster.size());
   int fc = 1, fr = 1, fc2 = 1, fr2 = 1;
@@ -290,10 +295,12 @@ void dlgPresentBoard::OnBnClickedDockSide() {
 }
 
 void dlgPresentBoard::UpdateCounters() {
+  // A cell lifted by a drag is out of the grid's list until it is dropped: it still counts.
+  const ThumbnailCell* lifted = m_grid.IsSelectionDisplay() ? nullptr : m_grid.m_draggedCell;
   CString text;
-  text.Format("%d", m_grid.CountSubmitted());
+  text.Format("%d", m_grid.CountSubmitted() + (lifted && !lifted->m_itemPath.IsEmpty() ? 1 : 0));
   SetDlgItemText(1023, text);
-  text.Format("%d", static_cast<int>(m_grid.Shown().size()));
+  text.Format("%d", static_cast<int>(m_grid.Shown().size()) + (lifted ? 1 : 0));
   SetDlgItemText(1025, text);
   bool peer;
   {
@@ -544,9 +551,13 @@ BOOL dlgPresentBoard::OnCommand(WPARAM wParam, LPARAM lParam) {
       OnBnClickedDockSide();
       return TRUE;
     case 1042:
+      SelectTool(id);
+      return TRUE;
     case 1043:
     case 1044:
       SelectTool(id);
+      // The teacher's own click on the pen or eraser: say that nothing will be drawn.
+      if (lParam && HIWORD(wParam) == BN_CLICKED) ShowPendingFeature("drawing on works");
       return TRUE;
     case 1045:
       ClearDrawing();

@@ -9,21 +9,13 @@
 #include "teacher/app/CVariableDialog.h"
 #include "teacher/app/ctrlBitmapButtonEx.h"
 #include "teacher/board/BoardLayout.h"
+#include "teacher/board/BoardPending.h"
 #include "teacher/board/CCButton.h"
 #include "teacher/board/DoubleClickRect.h"
 #include "teacher/board/ctrlPresentThumbnail.h"
 
 constexpr UINT IDD_PRESENTBOARD = 202;
 constexpr UINT kBoardReloadTimer = 1001;
-
-// The drawing layer over the selection display (pen, eraser, pointer). Until drawing
-// on works exists the layer knows only its tool and draws nothing.
-class DrawingLayer {
- public:
-  int m_tool = 2;  // 0 pen, 1 eraser, 2 pointer
-  void SetTool(int tool) { m_tool = tool; }
-  void Clear() {}
-};
 
 class dlgPresentBoard : public CVariableDialog {
  public:
@@ -69,6 +61,10 @@ class dlgPresentBoard : public CVariableDialog {
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+  // The screen's width and height (SM_CXSCREEN, SM_CYSCREEN) for its orientation; a
+  // test puts a portrait screen here.
+  static int (*s_screenMetric)(int index);
+
   std::vector<int>& m_roster;  // the grid's roster order
   int m_sortMode = 0;
   HBRUSH m_backgroundBrush = nullptr;
@@ -94,5 +90,3 @@ class dlgPresentBoard : public CVariableDialog {
 // Opens the collection board from the main tool bar (button 1007): the box when there
 // is no lesson yet, else the board run modally with the bar as parent.
 void RunCollectionBoard(CWnd* bar);
-// Tells that a feature is not in this build yet (BoardPending.cpp).
-void ShowPendingFeature(const char* feature);

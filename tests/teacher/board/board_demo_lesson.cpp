@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   note.member = "U001005";
   note.file = "0412_1100_41.rvd";
   note.bytes = lesson_folder::MakeNoteFile(0x40A060);
-  note.bkc = "-";
+  note.bkc = "#FFFFFF";  // a work is listed only with its background file
   note.seconds = 5000;
   lesson_folder::AddWork(lesson, note);
   // Colour marks of an earlier look at the works.

@@ -4,26 +4,15 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "board_test_app.h"
+#include "board_window.h"
 #include "picture/pngcodec.h"
-#include "teacher/board/dlgPresentBoard.h"
 
 namespace {
-
-void Pump(int rounds = 5) {
-  MSG msg;
-  for (int i = 0; i < rounds; ++i) {
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
 
 bool WriteChunk(void* file, const void* data, size_t size) {
   return fwrite(data, 1, size, static_cast<FILE*>(file)) == size;
@@ -66,66 +55,6 @@ void SaveShot(HWND window, const char* name) {
   printf("screenshot: %s/%s\n", SCREENSHOT_DIR, name);
 }
 
-std::vector<std::string> g_boxes;
-int RecordBox(const char* text, unsigned) {
-  g_boxes.push_back(text);
-  return IDOK;
-}
-
-class Board : public BoardTest {
- protected:
-  void SetUp() override {
-    BoardTest::SetUp();
-    lesson_ = lesson_folder::MakeDemoLesson(root_, "12_demo", 40, 466, 273, 3);
-    SetLesson(lesson_);
-    theApp.m_btnPosition = 0;
-    theApp.m_dockRight = 0;
-    theApp.m_emphasisState = 0;
-    theApp.WriteProfileString("socialboad", "reload", "0");
-    g_boxes.clear();
-    g_appBoxHook = RecordBox;
-  }
-  void TearDown() override {
-    if (board_) {
-      if (board_->m_hWnd) board_->DestroyWindow();
-      delete board_;
-      board_ = nullptr;
-    }
-    g_appBoxHook = nullptr;
-    theApp.m_btnPosition = 0;
-    theApp.m_emphasisState = 0;
-  }
-
-  // The board made modeless, as its modal run would make it, and its thumbnails in.
-  dlgPresentBoard* Open() {
-    board_ = new dlgPresentBoard(nullptr);
-    EXPECT_TRUE(board_->Create(IDD_PRESENTBOARD, nullptr));
-    board_->ShowWindow(SW_SHOW);
-    for (int i = 0; i < 300 && Pending() > 0; ++i) Pump(1);
-    return board_;
-  }
-  int Pending() {
-    int n = 0;
-    for (ThumbnailCell* c : board_->m_grid.Shown()) n += c->m_state != ThumbnailReady && !c->m_itemPath.IsEmpty();
-    return n;
-  }
-  POINT CellCentre(int index, bool caption = false) {
-    RECT r;
-    board_->m_grid.GetCellRect(index, &r);
-    return {(r.left + r.right) / 2, caption ? r.bottom - 6 : r.top + 20};
-  }
-  void Click(POINT p, WPARAM keys = 0) {
-    HWND grid = board_->m_grid.m_hWnd;
-    PostMessage(grid, WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(p.x, p.y));
-    PostMessage(grid, WM_LBUTTONUP, keys, MAKELPARAM(p.x, p.y));
-    Pump();
-  }
-  COLORREF BackPixel(POINT p) { return GetPixel(board_->m_grid.m_backBuffer, p.x, p.y); }
-
-  std::string lesson_;
-  dlgPresentBoard* board_ = nullptr;
-};
-
 TEST_F(Board, OpensOnTheLessonWithEveryCellAndItsThumbnail) {
   Open();
   ASSERT_NE(board_->m_grid.m_hWnd, nullptr);
@@ -157,6 +86,12 @@ TEST_F(Board, OpensOnTheLessonWithEveryCellAndItsThumbnail) {
   SaveShot(board_->m_hWnd, "board_demo_marks_emphasis.png");
 }
 
+// Presses OK on the pending-feature box as soon as it shows.
+void CALLBACK PressPendingBox(HWND, UINT, UINT_PTR, DWORD) {
+  HWND box = FindWindowA("#32770", "TavLumora");
+  if (box && GetWindowThreadProcessId(box, nullptr) == GetCurrentThreadId()) PostMessage(box, WM_COMMAND, IDOK, 0);
+}
+
 TEST_F(Board, ClicksPickCaptionsAskForASortAndADoubleClickKeepsThePick) {
   Open();
   ctrlPresentThumbnail& grid = board_->m_grid;
@@ -168,18 +103,86 @@ TEST_F(Board, ClicksPickCaptionsAskForASortAndADoubleClickKeepsThePick) {
   // A caption click picks at once; the board re-sorts (arrival order off: by seat).
   Click(CellCentre(6, true));
   EXPECT_TRUE(grid.m_cells[6]->m_picked);
-  // Double click: the first click picks, the double click undoes it and opens the work
-  // (pending: the box presses its own OK).
+  // A double click as the mouse sends it: the first click picks, the double click
+  // undoes that and opens the work (pending: its box is pressed here).
   POINT p = CellCentre(2);
   HWND w = grid.m_hWnd;
+  MarkLog();
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, PressPendingBox);
   PostMessage(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
   PostMessage(w, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  PostMessage(w, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  PostMessage(w, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
   Pump();
-  bool afterFirst = grid.m_cells[2]->m_picked;
-  g_appBoxHook = RecordBox;
-  grid.SelectCells(2, -1);  // the double click's own toggle, as OnLButtonDblClk does
-  EXPECT_NE(afterFirst, static_cast<bool>(grid.m_cells[2]->m_picked));
+  KillTimer(nullptr, timer);
   EXPECT_FALSE(grid.m_cells[2]->m_picked);
+  EXPECT_NE(LogSinceStart().find("enlarged view"), std::string::npos);
+}
+
+// A text-marking submission shows as a cyan plate saying "提出済み。" in place of a
+// thumbnail.
+TEST_F(Board, TextMarkingSubmissionShowsItsPlate) {
+  Open();
+  ctrlPresentThumbnail& grid = board_->m_grid;
+  grid.m_cells[6]->m_itemPath = "1007_lesson-reclog.action";
+  grid.RedrawAll();
+  RECT r;
+  ASSERT_TRUE(grid.GetCellRect(6, &r));
+  EXPECT_EQ(BackPixel({r.left + 1, r.top + 1}), RGB(0, 255, 255));
+  RECT area = {r.left + grid.m_frameWidth + 4 + 3, r.top + grid.m_frameWidth + 3, 0, 0};
+  area.right = area.left + grid.m_cellWidth - 6;
+  area.bottom = area.top + grid.m_cellHeight - 6;
+  int dark = 0, thumbnail = 0;
+  RECT ink = {area.right, area.bottom, area.left, area.top};
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) {
+      COLORREF c = BackPixel({x, y});
+      if (c == RGB(20, 60, 160)) ++thumbnail;
+      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 300) {
+        ++dark;
+        ink = {std::min(ink.left, (LONG)x), std::min(ink.top, (LONG)y), std::max(ink.right, (LONG)x),
+               std::max(ink.bottom, (LONG)y)};
+      }
+    }
+  EXPECT_EQ(thumbnail, 0);
+  ASSERT_GT(dark, 20);  // the text is there
+  // ... and centred in the picture area.
+  EXPECT_NEAR((ink.left + ink.right) / 2, (area.left + area.right) / 2, grid.m_cellWidth / 8);
+  EXPECT_NEAR((ink.top + ink.bottom) / 2, (area.top + area.bottom) / 2, grid.m_cellHeight / 8);
+  SaveShot(board_->m_hWnd, "board_text_submitted.png");
+}
+
+// Caption mode 0 numbers the positions: after a re-sort each position shows the same
+// number as before, whoever sits there now.
+TEST_F(Board, CaptionNumbersFollowTheOrder) {
+  Open();
+  ctrlPresentThumbnail& grid = board_->m_grid;
+  auto band = [&](int index) {
+    RECT r;
+    grid.GetCellRect(index, &r);
+    std::vector<COLORREF> pixels;
+    for (int y = r.top + 2 * grid.m_frameWidth + grid.m_cellHeight + 4; y < r.bottom; ++y)
+      for (int x = r.left + 4; x < r.right - 4; ++x) pixels.push_back(BackPixel({x, y}));
+    return pixels;
+  };
+  std::vector<COLORREF> first = band(0), second = band(1);
+  ASSERT_NE(first, second);  // "1" and "2" differ
+  // Seat 1 dragged behind seat 3, then the order re-sorted by seat again.
+  POINT a = CellCentre(0), b = CellCentre(3);
+  HWND w = grid.m_hWnd;
+  PostMessage(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(a.x, a.y));
+  PostMessage(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(a.x + 3, a.y + 3));
+  PostMessage(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(b.x, b.y));
+  PostMessage(w, WM_LBUTTONUP, 0, MAKELPARAM(b.x, b.y));
+  Pump();
+  ASSERT_EQ(grid.m_cells[0]->m_seat, 2);
+  EXPECT_EQ(band(0), first);
+  EXPECT_EQ(band(1), second);
+  board_->m_sortMode = 1;  // arrival: the demo's works came in seat order
+  board_->ApplySortMode();
+  grid.RedrawAll();
+  ASSERT_EQ(grid.m_cells[0]->m_seat, 1);
+  EXPECT_EQ(band(0), first);
 }
 
 TEST_F(Board, DragsMoveOrExchangeAndACaptureLossPutsTheCellBack) {
@@ -215,6 +218,9 @@ TEST_F(Board, DragsMoveOrExchangeAndACaptureLossPutsTheCellBack) {
   PostMessage(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(a.x + 3, a.y + 3));
   Pump();
   EXPECT_EQ(grid.m_cells.size(), 39u);  // lifted out while dragged
+  SendMessage(board_->m_hWnd, WM_TIMER, kBoardReloadTimer, 0);  // a reload meanwhile still counts it
+  EXPECT_EQ(ItemText(1023), "40");
+  EXPECT_EQ(ItemText(1025), "40");
   ReleaseCapture();
   Pump();
   EXPECT_EQ(grid.m_cells.size(), 40u);
@@ -251,6 +257,16 @@ TEST_F(Board, SelectionDisplayShowsThePicksAndPutsTheDoubleClickRectBack) {
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(board_->m_hWnd, 1026)));
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(board_->m_hWnd, 1043)));
   SaveShot(board_->m_hWnd, "board_selection_four.png");
+  // The drawing layer is a stand-in: the eraser's click is kept as the tool, says that
+  // nothing will be drawn, and the mouse goes on acting as the pointer.
+  MarkLog();
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, PressPendingBox);
+  HWND eraser = GetDlgItem(board_->m_hWnd, 1044);
+  SendMessage(board_->m_hWnd, WM_COMMAND, MAKEWPARAM(1044, BN_CLICKED), reinterpret_cast<LPARAM>(eraser));
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(board_->m_drawingLayer.m_tool, DrawingLayer::kEraser);
+  EXPECT_EQ(board_->m_drawingLayer.ActiveTool(), DrawingLayer::kPointer);
+  EXPECT_NE(LogSinceStart().find("drawing on works"), std::string::npos);
   board_->SetSelectionMode(false);
   EXPECT_FALSE(grid.IsSelectionDisplay());
   EXPECT_EQ(grid.Shown().size(), 40u);
@@ -288,8 +304,8 @@ TEST_F(Board, WithoutLessonIniTheGridFailsAndTheBoardEndsWithThree) {
   DeleteFileA((lesson_ + "Lesson.ini").c_str());
   dlgPresentBoard board(nullptr);
   EXPECT_EQ(board.DoModal(), 3);
-  ASSERT_FALSE(g_boxes.empty());
-  EXPECT_EQ(g_boxes.back(), "コントロールの初期化に失敗しました。");
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back(), "コントロールの初期化に失敗しました。");
 }
 
 TEST_F(Board, CaptionBrushIsReplacedNotLeaked) {
