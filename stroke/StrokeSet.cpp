@@ -137,18 +137,6 @@ ReadOutcome ReadChunks(const uint8_t* data, size_t size, std::vector<Stroke>& st
 
 }  // namespace
 
-bool StrokeSink::Append(const void* data, size_t size) {
-  try {
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    m_out.insert(m_out.end(), bytes, bytes + size);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
-    return false;
-  }
-}
-
 StrokeSet::StrokeSet() : m_tickSource(&SystemTickCount) {}
 
 Stroke* StrokeSet::AddStroke(uint32_t colour, float width, int32_t kind) {

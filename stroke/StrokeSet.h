@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "stroke/Stroke.h"
@@ -15,15 +16,8 @@ using TickSource = uint64_t (*)();
 // The system's 64-bit millisecond tick count (the default source).
 uint64_t SystemTickCount();
 
-// Appends the writer's bytes to a vector; reports an allocation failure.
-class StrokeSink {
-public:
-  explicit StrokeSink(std::vector<uint8_t>& out) : m_out(out) {}
-  bool Append(const void* data, size_t size);
-
-private:
-  std::vector<uint8_t>& m_out;
-};
+// Takes the writer's bytes in file order, piece by piece; false stops the writing.
+using StrokeOutput = std::function<bool(const uint8_t* bytes, size_t size)>;
 
 struct RecordingClock {
   bool started = false;
@@ -51,10 +45,12 @@ public:
   bool Open(const wchar_t* path);
   bool Parse(const uint8_t* bytes, size_t size);
 
-  // Writing.
+  // Writing. The file is SerializedSize() bytes; Serialize sizes `out` once and fills it,
+  // SerializeTo hands the same bytes over in pieces of a small buffer, so a large set
+  // can go to a file without a copy of the whole file in memory.
+  uint64_t SerializedSize() const;
   bool Serialize(std::vector<uint8_t>& out) const;
-  bool WriteStrokes(StrokeSink& sink) const;
-  static bool WriteStrokeChunk(StrokeSink& sink, const Stroke& stroke);
+  bool SerializeTo(const StrokeOutput& output) const;
 
   // Recording clock.
   void StampTime(bool isStart);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "student/app/AtomicFile.h"
 #include "student/app/d2dScenePaintboard.h"
 #include "student/ui/d2dResourceFactory.h"
 #include "student/ui/d2dSingleSceneController.h"
@@ -83,9 +84,8 @@ struct Screen {
   d2dScenePaintboard* scene = nullptr;
 };
 
-// A wandering stroke in client pixels inside the canvas: 2000 points for the pen; the
-// eraser's stroke is 200 points, since each erased segment locks the layer's pixels and
-// (under Wine, whose WIC-bitmap targets start blank) seeds a new layer target.
+// A wandering stroke in client pixels inside the canvas: 2000 points for the pen, 200 for
+// the eraser (its figure is steady at that length, and the run stays short).
 std::vector<POINT> RecordedStroke(bool eraser) {
   std::vector<POINT> points;
   for (int i = 0; i < (eraser ? 200 : 2000); ++i)
@@ -212,8 +212,19 @@ void BM_RawWritePictureTask(benchmark::State& state) {
     RawWrite(path, png);
   }
 }
+// The floor under the stroke task's save: the same bytes through the atomic write alone
+// (a new file, flushed, moved over the old one).
+void BM_AtomicWriteStrokeTask(benchmark::State& state) {
+  Screen screen(true);
+  FillStrokes(screen.scene);
+  std::vector<BYTE> bytes;
+  screen.scene->GetCanvas()->Strokes().Serialize(bytes);
+  const std::wstring path = BenchFolder() + L"atomic.bin";
+  for (auto _ : state) WriteFileAtomically(path, bytes.data(), bytes.size());
+}
 BENCHMARK(BM_SaveRecoveryStrokeTask)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawWriteStrokeTask)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AtomicWriteStrokeTask)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveRecoveryPictureTask)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawWritePictureTask)->Unit(benchmark::kMillisecond);
 

@@ -6,9 +6,16 @@
 // Tasks are known by their encId. Demo tasks follow the encId: the homework of an encId
 // beginning "t2" is an upload (type 2), "t3" a correction (type 3), "del" a clean-up of the
 // data folder (type DEL), any other a download (type 1, "x" in the encId: open at once).
-// Work the students send is kept per encId, part by part as it arrived, and offered back
-// (getExbExt's studentDataPath, getTxmExt's marks). Replies built here are complete;
+// A paintboard task whose encId begins "nopic" has no distributed picture; any other shows
+// the distribution picture (a landscape drawn here, 480 x 270), centred. Work the students
+// send is kept per encId, part by part as it arrived, and offered back (getExbExt's
+// studentDataPath, getTxmExt's marks): strokes as ".stroke" (fetched as ".stk"), a picture
+// as "paint.png", a type-2 task's own background as ".../<encId>/pictimg.png", which then
+// replaces the distribution picture in getExbExt's reply. Replies built here are complete;
 // missing, null or mistyped keys are made with the core's Body fault.
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -27,6 +34,102 @@ const char kPicture[] =
     "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x04\x00\x00\x00\x04\x08\x02\x00"
     "\x00\x00\x26\x93\x09\x29\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9c\x63\x30\x68\xf8\x0f\x47\x0c\xc4\x71\x00\xaf"
     "\xc2\x1a\xf1\x1a\x00\x2d\xfa\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+
+// A PNG of 8-bit RGB pixels, its image data in stored (uncompressed) deflate blocks.
+uint32_t Crc32(const std::string& bytes, size_t from) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = from; i < bytes.size(); ++i) {
+        crc ^= static_cast<uint8_t>(bytes[i]);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PutBigEndian(std::string* out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+void PutChunk(std::string* png, const char* type, const std::string& data) {
+    PutBigEndian(png, static_cast<uint32_t>(data.size()));
+    const size_t start = png->size();
+    png->append(type, 4);
+    png->append(data);
+    PutBigEndian(png, Crc32(*png, start));
+}
+
+std::string RgbPng(int width, int height, const std::function<uint32_t(int, int)>& rgbAt) {
+    std::string raw;
+    raw.reserve(static_cast<size_t>(height) * (1 + 3 * static_cast<size_t>(width)));
+    for (int y = 0; y < height; ++y) {
+        raw.push_back('\0');  // filter: none
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = rgbAt(x, y);
+            raw.push_back(static_cast<char>((c >> 16) & 0xFF));
+            raw.push_back(static_cast<char>((c >> 8) & 0xFF));
+            raw.push_back(static_cast<char>(c & 0xFF));
+        }
+    }
+    std::string z("\x78\x01", 2);
+    uint32_t a = 1, b = 0;
+    for (char ch : raw) {
+        a = (a + static_cast<uint8_t>(ch)) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (size_t at = 0; at < raw.size() || at == 0; at += 65535) {
+        const size_t n = std::min<size_t>(65535, raw.size() - at);
+        z.push_back(at + n >= raw.size() ? '\x01' : '\x00');
+        z.push_back(static_cast<char>(n & 0xFF));
+        z.push_back(static_cast<char>(n >> 8));
+        z.push_back(static_cast<char>(~n & 0xFF));
+        z.push_back(static_cast<char>((~n >> 8) & 0xFF));
+        z.append(raw, at, n);
+        if (raw.empty()) break;
+    }
+    PutBigEndian(&z, (b << 16) | a);
+    std::string header;
+    PutBigEndian(&header, static_cast<uint32_t>(width));
+    PutBigEndian(&header, static_cast<uint32_t>(height));
+    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    PutChunk(&png, "IHDR", header);
+    PutChunk(&png, "IDAT", z);
+    PutChunk(&png, "IEND", std::string());
+    return png;
+}
+
+// An encId in an address: letters, digits and "-._~" stay, every other byte as %XX.
+std::string PercentEncode(const std::string& text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            out.push_back(ch);
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+// The teacher's picture of every paintboard task: sky, sun, a hill and a frame, so that a
+// student sees at a glance whether it is the background or not.
+const std::string& DistributionPicture() {
+    static const std::string png = RgbPng(480, 270, [](int x, int y) -> uint32_t {
+        if (x < 3 || y < 3 || x >= 477 || y >= 267) return 0x2F4F75;
+        const int sx = x - 380, sy = y - 70;
+        if (sx * sx + sy * sy <= 35 * 35) return 0xF7B733;
+        const int hx = x - 200, hy = y - 330;
+        if (hx * hx + hy * hy * 4 <= 300 * 300) return 0x6DBE5A;
+        const uint32_t t = static_cast<uint32_t>(y * 255 / 270);
+        const uint32_t r = 0x9F + (0xE6 - 0x9F) * t / 255, g = 0xD3 + (0xF4 - 0xD3) * t / 255;
+        return (r << 16) | (g << 8) | 0xFC;
+    });
+    return png;
+}
 
 struct StudentWork {
     FieldList paint;              // the last paintboard send, part by part
@@ -88,7 +191,9 @@ std::string QueryValue(const RecordedRequest& r, const std::string& key) {
 
 std::string DemoLinks() {
     return "<ul>"
-           "<li><a href=\"/slatehouse/classworkstudent/paintboard.action?encId=demo-pb&amp;type=1\">ペイントボード</a></li>"
+           "<li><a href=\"/slatehouse/classworkstudent/paintboard.action?encId=demo-pb&amp;stroke=1\">ペイントボード</a></li>"
+           "<li><a href=\"/slatehouse/classworkstudent/paintboard.action?encId=demo-pb&amp;stroke=1&amp;ex=1\">"
+           "ペイントボード（送った絵の続き）</a></li>"
            "<li><a href=\"/slatehouse/classworkstudent/social-reading.action?encId=demo-tm\">テキストマーキング</a></li>"
            "<li><a href=\"/slatehouse/classworkstudent/homework.action?encId=demo-hw\">宿題</a></li>"
            "<li><a href=\"/slatehouse/window.close.html\">終了</a></li>"
@@ -117,15 +222,35 @@ RouteReply HomeworkEnd(RouteRequest& req) {
 
 // --- files ----------------------------------------------------------------------------------
 
-RouteReply Picture(RouteRequest&) { return File(std::string(kPicture, sizeof kPicture - 1), "image/png"); }
+RouteReply Picture(RouteRequest&) { return File(DistributionPicture(), "image/png"); }
 
-RouteReply StrokeFile(RouteRequest& req) {
-    StudentWork& w = Work(req, QueryValue(req.request, "encId"));
-    for (const auto& f : w.paint)
-        if (f.first == "studentStrokeData") return File(f.second);
+RouteReply NotFound() {
     RouteReply r = Html("Not Found", "");
     r.status = 404;
     return r;
+}
+
+// A part of the work last sent for a task, 404 when there is none.
+RouteReply SentPart(RouteRequest& req, const std::string& encId, const char* field, const char* type) {
+    for (const auto& f : Work(req, encId).paint)
+        if (f.first == field) return File(f.second, type);
+    return NotFound();
+}
+
+RouteReply StrokeFile(RouteRequest& req) {
+    return SentPart(req, QueryValue(req.request, "encId"), "studentStrokeData", "application/octet-stream");
+}
+RouteReply PaintPicture(RouteRequest& req) {
+    return SentPart(req, QueryValue(req.request, "encId"), "studentPaintData", "image/png");
+}
+// ".../files/work/<encId>/pictimg.png": the file keeps its own name for the student program.
+RouteReply StudentBackground(RouteRequest& req) {
+    const std::string& path = req.request.path;
+    const std::string tail = "/pictimg.png";
+    const size_t end = path.size() >= tail.size() ? path.size() - tail.size() : 0;
+    const size_t start = path.rfind('/', end > 0 ? end - 1 : 0);
+    if (start == std::string::npos || start + 1 > end) return NotFound();
+    return SentPart(req, PercentDecode(path.substr(start + 1, end - start - 1), false), "studentBgImage", "image/png");
 }
 
 RouteReply HomeworkFile(RouteRequest&) { return File("%PDF-1.4\n% worksheet of the stand-in\n%%EOF\n"); }
@@ -135,23 +260,33 @@ RouteReply CorrectionFile(RouteRequest&) { return File(std::string(kPicture, siz
 
 RouteReply PaintboardAction(RouteRequest& req) {
     const std::string at = req.Field("at"), encId = req.Field("encId");
-    if (at == "getDistributionImg")
+    const bool noPicture = encId.compare(0, 5, "nopic") == 0;
+    if (at == "getDistributionImg") {
+        if (noPicture) return Json("{}");
         return Json(JsonText()
                         .Str("distributionImgPath", "/slatehouse/files/distribution.png")
                         .Str("distributionImgAlign", "center")
                         .Text());
+    }
     if (at == "getExbExt") {
         JsonText reply;
-        reply.Str("distributionImgPath", "/slatehouse/files/distribution.png").Str("distributionImgAlign", "left");
         StudentWork& w = Work(req, encId);
         std::string colour = "#FFFFFF";
-        bool strokes = false;
+        bool strokes = false, picture = false, background = false;
         for (const auto& f : w.paint) {
             if (f.first == "bkColor") colour = f.second;
             if (f.first == "studentStrokeData") strokes = true;
+            if (f.first == "studentPaintData") picture = true;
+            if (f.first == "studentBgImage") background = true;
         }
+        if (background)
+            reply.Str("distributionImgPath", "/slatehouse/files/work/" + PercentEncode(encId) + "/pictimg.png");
+        else if (!noPicture)
+            reply.Str("distributionImgPath", "/slatehouse/files/distribution.png");
+        reply.Str("distributionImgAlign", "left");
         // Work is kept as ".stk"; the reply names it ".stroke" as the server does.
-        if (strokes) reply.Str("studentDataPath", "/slatehouse/files/paint.stroke?encId=" + encId);
+        if (strokes) reply.Str("studentDataPath", "/slatehouse/files/paint.stroke?encId=" + PercentEncode(encId));
+        else if (picture) reply.Str("studentDataPath", "/slatehouse/files/paint.png?encId=" + PercentEncode(encId));
         return Json(reply.Str("bkColor", colour).Text());
     }
     if (at == "sendStudentStkData" || at == "sendStudentPaintData") {
@@ -242,6 +377,8 @@ void RegisterStudentRoutes(RouteTable& table) {
     table.Add("logout.jsp", Access::Open, Logout);
     table.Add("files/distribution.png", Access::Open, Picture);
     table.Add("files/paint.stk", Access::Open, StrokeFile);
+    table.Add("files/paint.png", Access::Open, PaintPicture);
+    table.Add("pictimg.png", Access::Open, StudentBackground);
     table.Add("files/worksheet.pdf", Access::Open, HomeworkFile);
     table.Add("files/correction.png", Access::Open, CorrectionFile);
     // The status report shares its action with the teacher list: the student's GET carries

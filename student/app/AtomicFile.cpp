@@ -15,20 +15,27 @@ std::wstring AtomicTempPath(const std::wstring& path) {
 }
 
 bool WriteFileAtomically(const std::wstring& path, const void* bytes, size_t size) {
+  return WriteFileAtomically(path, [&](const AtomicFileWrite& write) { return write(bytes, size); });
+}
+
+bool WriteFileAtomically(const std::wstring& path, const std::function<bool(const AtomicFileWrite& write)>& produce) {
   const std::wstring temp = AtomicTempPath(path);
   HANDLE file = Fails(AtomicWriteStep::Create)
                     ? INVALID_HANDLE_VALUE
                     : CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  bool ok = !Fails(AtomicWriteStep::Write);
-  const BYTE* p = static_cast<const BYTE*>(bytes);
-  size_t left = size;
-  while (ok && left > 0) {
-    DWORD chunk = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left), written = 0;
-    ok = WriteFile(file, p, chunk, &written, nullptr) && written == chunk;
-    p += written;
-    left -= written;
-  }
+  bool written = !Fails(AtomicWriteStep::Write);
+  const AtomicFileWrite write = [&](const void* bytes, size_t size) {
+    const BYTE* p = static_cast<const BYTE*>(bytes);
+    while (written && size > 0) {
+      DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size), done = 0;
+      written = WriteFile(file, p, chunk, &done, nullptr) && done == chunk;
+      p += done;
+      size -= done;
+    }
+    return written;
+  };
+  bool ok = written && produce(write) && written;
   ok = ok && !Fails(AtomicWriteStep::Flush) && FlushFileBuffers(file);
   const bool closed = CloseHandle(file) && !Fails(AtomicWriteStep::Close);
   ok = ok && closed && !Fails(AtomicWriteStep::Move) &&

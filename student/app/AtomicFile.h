@@ -5,11 +5,18 @@
 // temporary file is deleted and the old file stays as it was. Used by the recovery files.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 enum class AtomicWriteStep { None, Create, Write, Flush, Close, Move };
 
 bool WriteFileAtomically(const std::wstring& path, const void* bytes, size_t size);
+
+// Hands the next bytes of the file to the disk; false once writing failed.
+using AtomicFileWrite = std::function<bool(const void* bytes, size_t size)>;
+// The same, with the bytes handed over in pieces by `produce`, so a large file need not be
+// gathered in memory first; the file is replaced only when `produce` returns true.
+bool WriteFileAtomically(const std::wstring& path, const std::function<bool(const AtomicFileWrite& write)>& produce);
 
 // The temporary file's name for a target path: same folder, ending ".tmp", so that no
 // "*.rcv" pattern (nor its 8.3 short name) ever matches it.

@@ -1,7 +1,7 @@
 #pragma once
-// The native screens as the main window and the application use them: the paintboard,
-// the text-marking screen, the homework screen and the access-point choice, and the
-// wireless disconnect at exit. Until each screen is built, student/app/
+// The native screens as the main window and the application use them: the paintboard
+// (dlgPaintboard.h), the text-marking screen, the homework screen and the access-point
+// choice, and the wireless disconnect at exit. Until each screen is built, student/app/
 // NativeScreensPending.cpp gives a placeholder that keeps the screen-mode rule (it
 // lives only while the mode is its own) and passes a right click to the main menu.
 #include <windows.h>
@@ -9,6 +9,7 @@
 #include "classlib/cstring.h"
 #include "classlib/dialog.h"
 #include "classlib/gdi.h"
+#include "student/app/dlgPaintboard.h"
 
 // The common placeholder: a work-area screen showing its name and task.
 class PendingScreen : public CDialog {
@@ -32,15 +33,6 @@ class PendingScreen : public CDialog {
   CString m_detail;
 
   DECLARE_MESSAGE_MAP()
-};
-
-class dlgPaintboard : public PendingScreen {
- public:
-  explicit dlgPaintboard(CWnd* parent);
-  // True when the query holds an encid.
-  bool ParseQuery(const CString& query);
-  // True when this screen is open with another task than the query's encid.
-  bool IsOtherEncId(const CString& query) const;
 };
 
 class dlgSocialReading : public PendingScreen {

@@ -62,18 +62,6 @@ void PendingScreen::OnRButtonUp(UINT, CPoint point) {
   theTabletApp.ShowMainContextMenu(point);
 }
 
-dlgPaintboard::dlgPaintboard(CWnd* parent) : PendingScreen(IDD_PAINTBOARD, 1, _T("ペイントボード"), parent) {}
-
-bool dlgPaintboard::ParseQuery(const CString& query) { return ReadEncId(query); }
-
-bool dlgPaintboard::IsOtherEncId(const CString& query) const {
-  if (!m_hWnd || !::IsWindow(m_hWnd)) return false;
-  std::map<std::wstring, std::wstring> values;
-  replies::ParseQueryString(std::wstring(query.GetString()), &values);
-  auto it = values.find(L"encid");
-  return it != values.end() && CString(it->second.c_str()) != m_encId;
-}
-
 dlgSocialReading::dlgSocialReading(CWnd* parent)
     : PendingScreen(IDD_SOCIAL_READING, 2, _T("テキストマーキング"), parent) {}
 

@@ -1,5 +1,5 @@
-# The paintboard's sources (canvas, scene, recovery file), listed once for whichever
-# target builds them.
+# The paintboard's sources (canvas, scenes, recovery file, controller and dialog), listed
+# once; student_app builds them with the rest of the student program.
 set(PAINTBOARD_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/RecoveryFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AtomicFile.cpp
@@ -8,7 +8,9 @@ set(PAINTBOARD_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/d2dScenePaintboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PaintboardPrompts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PaintboardTask.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/d2dScenePaintboardConfirm.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/d2dScenePaintboardConfirm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/d2dControllerPaintboard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dlgPaintboard.cpp)
 
 # The button pictures, drawn at build time into OUTDIR with a resource-script fragment
 # (paintboard_buttons.rc) naming them; TARGET_NAME is the custom target that makes them.

@@ -77,15 +77,25 @@ SectionWriter::SectionWriter(const char (&magic)[kMagicSize], size_t expectedSiz
 }
 
 bool SectionWriter::Add(const char* tag, const void* data, size_t size) {
+  if (!AddHeader(tag, size)) return false;
+  try {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    if (size) m_bytes.insert(m_bytes.end(), p, p + size);
+  } catch (const std::bad_alloc&) {
+    m_bytes.clear();
+    return m_ok = false;
+  }
+  return true;
+}
+
+bool SectionWriter::AddHeader(const char* tag, uint64_t size) {
   if (!m_ok) return false;
-  if (static_cast<uint64_t>(size) > 0xFFFFFFFFull) return m_ok = false;
+  if (size > 0xFFFFFFFFull) return m_ok = false;
   uint8_t header[kSectionHeaderSize];
   std::memcpy(header, tag, kTagSize);
   PutU32(header + kTagSize, static_cast<uint32_t>(size));
   try {
     m_bytes.insert(m_bytes.end(), header, header + kSectionHeaderSize);
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    if (size) m_bytes.insert(m_bytes.end(), p, p + size);
   } catch (const std::bad_alloc&) {
     m_bytes.clear();
     return m_ok = false;
@@ -127,9 +137,9 @@ std::u16string FileNameForTaskId(const std::u16string& taskId) {
   return out;
 }
 
-bool BuildPaintboardFile(const PaintboardContent& content, std::vector<uint8_t>* out) {
+bool BuildPaintboardFileHead(const PaintboardContent& content, std::vector<uint8_t>* out) {
   SectionWriter writer(kPaintboardMagic, kMagicSize + 4 * kSectionHeaderSize + 2 * content.taskId.size() + 2 + 4 +
-                                             2 * content.backgroundPathAnsi.size() + 8 + content.drawingSize);
+                                             2 * content.backgroundPathAnsi.size() + 8);
   std::vector<uint8_t> id;
   try {
     for (char16_t c : content.taskId) {
@@ -160,9 +170,21 @@ bool BuildPaintboardFile(const PaintboardContent& content, std::vector<uint8_t>*
     }
     writer.Add("BKGFIL", path.data(), path.size());
   }
-  writer.Add("PBDATA", content.drawing, content.drawingSize);
+  writer.AddHeader("PBDATA", content.drawingSize);
   if (!writer.ok()) return false;
   *out = writer.Take();
+  return true;
+}
+
+bool BuildPaintboardFile(const PaintboardContent& content, std::vector<uint8_t>* out) {
+  std::vector<uint8_t> bytes;
+  if (!BuildPaintboardFileHead(content, &bytes)) return false;
+  try {
+    if (content.drawingSize) bytes.insert(bytes.end(), content.drawing, content.drawing + content.drawingSize);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  *out = std::move(bytes);
   return true;
 }
 

@@ -21,6 +21,8 @@ class SectionWriter {
  public:
   explicit SectionWriter(const char (&magic)[kMagicSize], size_t expectedSize = 0);
   bool Add(const char* tag, const void* data, size_t size);
+  // A section's tag and length only: its `size` bytes of data follow outside the writer.
+  bool AddHeader(const char* tag, uint64_t size);
   bool ok() const { return m_ok; }
   const std::vector<uint8_t>& Bytes() const { return m_bytes; }
   std::vector<uint8_t> Take() { return std::move(m_bytes); }
@@ -66,6 +68,10 @@ struct PaintboardContent {
 };
 // The whole file: magic, "ENCID ", then "BKGCOL", "BKGFIL" and "PBDATA" as present.
 bool BuildPaintboardFile(const PaintboardContent& content, std::vector<uint8_t>* out);
+// The file up to the drawing's bytes (content.drawing is not read, only drawingSize):
+// written before the drawing itself, it gives the same file as BuildPaintboardFile without
+// copying a large drawing.
+bool BuildPaintboardFileHead(const PaintboardContent& content, std::vector<uint8_t>* out);
 
 struct PaintboardRestore {
   bool matched = false;     // an "ENCID " section named this task

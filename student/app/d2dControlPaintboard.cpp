@@ -449,7 +449,6 @@ bool d2dControlPaintboard::DrawSegment(D2D1_POINT_2F p0, D2D1_POINT_2F p1) {
       const float margin = (m_penWidth + 4) / 2;
       const float left = std::min(p0.x, p1.x) - margin, top = std::min(p0.y, p1.y) - margin;
       const float w = std::fabs(p1.x - p0.x) + m_penWidth + 4, h = std::fabs(p1.y - p0.y) + m_penWidth + 4;
-      DropLayerTarget();
       ClearKeyPixels(m_penColour, static_cast<int>(std::max(-1e6f, std::min(1e6f, left))),
                      static_cast<int>(std::max(-1e6f, std::min(1e6f, top))),
                      static_cast<int>(std::min(1e6f, w)), static_cast<int>(std::min(1e6f, h)));
@@ -472,19 +471,63 @@ void d2dControlPaintboard::ClearKeyPixels(const D2D1_COLOR_F& colour, int left, 
   width = std::min<int>(width, static_cast<int>(m_canvasWidth) - left);
   height = std::min<int>(height, static_cast<int>(m_canvasHeight) - top);
   if (width <= 0 || height <= 0) return;
-  DropLayerTarget();
+  // The layer target lives on: only the box is locked, and what changed in it is handed
+  // back to the target below. (A new target for each erased segment cost a device and,
+  // where new targets start blank, a copy of the whole layer.)
   const WICRect rect = {left, top, width, height};
   ComPtr<IWICBitmapLock> lock;
-  if (FAILED(m_layer->Lock(&rect, WICBitmapLockRead | WICBitmapLockWrite, &lock))) return;
+  if (FAILED(m_layer->Lock(&rect, WICBitmapLockRead | WICBitmapLockWrite, &lock))) {
+    if (!m_layerTarget) return;
+    DropLayerTarget();  // a target that keeps the bitmap locked
+    if (FAILED(m_layer->Lock(&rect, WICBitmapLockRead | WICBitmapLockWrite, &lock))) return;
+  }
   UINT stride = 0, size = 0;
   BYTE* bits = nullptr;
   if (FAILED(lock->GetStride(&stride)) || FAILED(lock->GetDataPointer(&size, &bits)) || !bits) return;
   const uint8_t r = Channel(colour.r), g = Channel(colour.g), b = Channel(colour.b);
+  int changedLeft = width, changedTop = height, changedRight = 0, changedBottom = 0;
   for (int y = 0; y < height; ++y) {
     BYTE* p = bits + static_cast<size_t>(y) * stride;
-    for (int x = 0; x < width; ++x, p += 4)
-      if (p[0] == b && p[1] == g && p[2] == r) p[0] = p[1] = p[2] = p[3] = 0;
+    for (int x = 0; x < width; ++x, p += 4) {
+      if (p[0] == b && p[1] == g && p[2] == r) {
+        p[0] = p[1] = p[2] = p[3] = 0;
+        changedLeft = std::min(changedLeft, x);
+        changedRight = std::max(changedRight, x + 1);
+        changedTop = std::min(changedTop, y);
+        changedBottom = y + 1;
+      }
+    }
   }
+  if (changedLeft >= changedRight || !m_layerTarget) return;
+  const D2D1_SIZE_U changedSize = D2D1::SizeU(changedRight - changedLeft, changedBottom - changedTop);
+  ComPtr<ID2D1Bitmap> changed;
+  const HRESULT made = m_layerTarget->CreateBitmap(
+      changedSize, bits + static_cast<size_t>(changedTop) * stride + static_cast<size_t>(changedLeft) * 4, stride,
+      D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96.0f, 96.0f),
+      &changed);
+  lock.Reset();  // the target writes the bitmap when its drawing ends
+  const D2D1_RECT_F area = D2D1::RectF(static_cast<float>(left + changedLeft), static_cast<float>(top + changedTop),
+                                       static_cast<float>(left + changedRight), static_cast<float>(top + changedBottom));
+  if (SUCCEEDED(made) && PutPixelsInLayerTarget(changed.Get(), area)) return;
+  // Without a target, and once more over the box: a failed drawing may have written the
+  // target's old pixels back.
+  DropLayerTarget();
+  ClearKeyPixels(colour, left, top, width, height);
+}
+
+bool d2dControlPaintboard::PutPixelsInLayerTarget(ID2D1Bitmap* pixels, const D2D1_RECT_F& area) {
+  // A target may hold its own copy of the layer and write all of it back when a drawing
+  // ends; the area is replaced there too, so the erased pixels stay erased.
+  D2D1_MATRIX_3X2_F saved;
+  m_layerTarget->GetTransform(&saved);
+  m_layerTarget->BeginDraw();
+  m_layerTarget->SetTransform(D2D1::Matrix3x2F::Identity());
+  m_layerTarget->PushAxisAlignedClip(area, D2D1_ANTIALIAS_MODE_ALIASED);
+  m_layerTarget->Clear(D2D1::ColorF(0, 0, 0, 0));
+  m_layerTarget->DrawBitmap(pixels, area, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR);
+  m_layerTarget->PopAxisAlignedClip();
+  m_layerTarget->SetTransform(saved);
+  return SUCCEEDED(m_layerTarget->EndDraw());
 }
 
 // ---- pen input ----

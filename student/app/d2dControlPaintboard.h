@@ -99,6 +99,7 @@ class d2dControlPaintboard : public d2dControlSuper {
   HRESULT EndLayerDraw();
   bool DrawSegment(D2D1_POINT_2F p0, D2D1_POINT_2F p1);
   void ClearKeyPixels(const D2D1_COLOR_F& colour, int left, int top, int width, int height);
+  bool PutPixelsInLayerTarget(ID2D1Bitmap* pixels, const D2D1_RECT_F& area);
   void UpdateDirtyRect(POINT client);
   void UpdateDisplayedRect();
   void ContentRect(D2D1_RECT_F* out) const;

@@ -474,27 +474,45 @@ std::wstring d2dScenePaintboard::RecoveryFilePath(const std::wstring& taskId) co
   return m_recoveryFolder + L"pallv_pb_" + std::wstring(name.begin(), name.end()) + L".rcv";
 }
 
+namespace {
+
+// The background picture's path as the recovery file keeps it: ANSI text of at most 258
+// bytes (the export's rule; the file's readers take up to 259), else left out.
+std::string RecoveryBackgroundPath(const std::wstring& path) {
+  char ansi[MAX_PATH - 1];
+  const int n = WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, ansi, sizeof ansi, nullptr, nullptr);
+  return n > 1 ? std::string(ansi, static_cast<size_t>(n - 1)) : std::string();
+}
+
+}  // namespace
+
 bool d2dScenePaintboard::SaveRecoveryFile(const std::wstring& taskId) {
   if (!m_canvas || !m_canvas->IsModified()) return false;
-  std::vector<BYTE> drawing, background;
+  // Stroke data goes from the set to the file in pieces, and a picture is written from its
+  // export: a copy of a large drawing in fresh memory costs more than the write itself.
+  std::vector<BYTE> picture;
   std::wstring colourText;
   const bool strokes = m_canvas->IsStrokeMode();
-  if (!m_canvas->ExportDrawing(strokes ? nullptr : &drawing, strokes ? &drawing : nullptr,
-                               m_pictureMode ? &background : nullptr, &colourText, false))
-    return false;
+  if (!m_canvas->ExportDrawing(strokes ? nullptr : &picture, nullptr, nullptr, &colourText, false)) return false;
+  const libstroke::StrokeSet& set = m_canvas->Strokes();
   recovery::PaintboardContent content;
   content.taskId = ToU16(taskId);
   if (colourText.size() == 7) {
     content.hasColour = true;
     content.colour = static_cast<uint32_t>(wcstoul(colourText.c_str() + 1, nullptr, 16));
   }
-  if (m_pictureMode && !background.empty())
-    content.backgroundPathAnsi.assign(reinterpret_cast<const char*>(background.data()));
-  content.drawing = drawing.data();
-  content.drawingSize = drawing.size();
-  std::vector<uint8_t> bytes;
-  if (!recovery::BuildPaintboardFile(content, &bytes)) return false;
-  return WriteFileAtomically(RecoveryFilePath(taskId), bytes.data(), bytes.size());
+  if (m_pictureMode && !m_canvas->GetBackgroundPicturePath().empty())
+    content.backgroundPathAnsi = RecoveryBackgroundPath(m_canvas->GetBackgroundPicturePath());
+  const uint64_t drawingSize = strokes ? set.SerializedSize() : picture.size();
+  if (drawingSize > 0xFFFFFFFFull) return false;  // more than the section's length can say
+  content.drawingSize = static_cast<size_t>(drawingSize);
+  std::vector<uint8_t> head;
+  if (!recovery::BuildPaintboardFileHead(content, &head)) return false;
+  return WriteFileAtomically(RecoveryFilePath(taskId), [&](const AtomicFileWrite& write) {
+    if (!write(head.data(), head.size())) return false;
+    if (!strokes) return write(picture.data(), picture.size());
+    return set.SerializeTo([&](const uint8_t* bytes, size_t size) { return write(bytes, size); });
+  });
 }
 
 void d2dScenePaintboard::LoadRecoveryFile(const std::wstring& taskId, bool deleteOthers) {

@@ -47,6 +47,19 @@ LONG_PTR d2dScenePaintboardConfirm::Notify(int source, int code, LONG_PTR param,
   return d2dBackgroundScene::Notify(source, code, param, data);
 }
 
+bool d2dScenePaintboardConfirm::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The picture covers the whole scene and would take every press and release over it:
+  // the mouse goes to the close button on top of it first.
+  if (message == WM_SETCURSOR || (message >= WM_MOUSEFIRST && message <= 0x020E)) {
+    for (size_t i = m_controls.size(); i-- > 0;) {
+      ComPtr<d2dControlSuper> control = m_controls[i];  // a handler may change the list
+      if (control->OnMessage(window, message, wParam, lParam)) break;
+    }
+    return false;
+  }
+  return d2dBackgroundScene::OnMessage(window, message, wParam, lParam);
+}
+
 bool d2dScenePaintboardConfirm::OnGesture(HWND window, int kind, void* data, bool toAllControls) {
   if (kind == 1 && m_picture) return m_picture->OnGesture(window, kind, data);
   return d2dBackgroundScene::OnGesture(window, kind, data, toAllControls);

@@ -13,6 +13,7 @@ class d2dScenePaintboardConfirm : public d2dBackgroundScene {
   d2dScenePaintboardConfirm() : d2dBackgroundScene(D2D1::ColorF(0x808080)) {}
 
   LONG_PTR Notify(int source, int code, LONG_PTR param, void* data) override;
+  bool OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   bool Initialize() override;
   bool OnGesture(HWND window, int kind, void* data, bool toAllControls) override;
   void Activate(bool active) override;

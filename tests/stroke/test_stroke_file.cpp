@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "stroke/FileMap.h"
@@ -106,6 +107,90 @@ TEST(StrokeWriter, LongStrokeSplitsIntoRunsOf65535AndReadsBackAsTwoStrokes) {
     EXPECT_EQ(back.GetStroke(i).endTime, 65536u);  // each run takes the chunk's times
   }
   EXPECT_EQ(back.GetStroke(1).points[0].x, float(65535 % 900));
+}
+
+namespace {
+
+// A classroom-sized drawing: every stroke's own colour, width, kind and duration.
+StrokeSet LargeSet(int strokes, int points) {
+  StrokeSet set;
+  for (int i = 0; i < strokes; ++i) {
+    Stroke* s = set.AddStroke(0xFF000000u | (i * 0x10305u), 1.0f + i % 12, i % 10 == 9 ? kStrokeEraser : kStrokePen);
+    s->endTime = 300 + i;
+    for (int k = 0; k < points; ++k)
+      s->AddPoint(k == 0 ? kPointDown : (k == points - 1 ? kPointUp : kPointMove), 10.25f + (k * 4 + i) % 900,
+                  20.5f + (i * 7) % 500 + k % 17);
+  }
+  return set;
+}
+
+// The same file, field by field from the test's own helpers.
+std::vector<uint8_t> ExpectedBytes(const StrokeSet& set) {
+  std::vector<uint8_t> all = Strk(static_cast<uint32_t>(set.GetStrokeCount()));
+  for (const Stroke& s : set.Strokes()) {
+    Chunk c;
+    c.blue = uint8_t(s.colour >> 16), c.green = uint8_t(s.colour >> 8), c.red = uint8_t(s.colour);
+    c.alpha = uint8_t(s.colour >> 24);
+    c.width = s.width;
+    c.kind = uint8_t(s.kind);
+    c.start = s.startTime;
+    c.end = s.endTime;
+    size_t done = 0;
+    do {
+      const size_t m = std::min<size_t>(s.points.size() - done, 65535);
+      std::vector<Pt> run;
+      for (size_t k = done; k < done + m; ++k) run.push_back(Pt{uint8_t(s.points[k].flag), s.points[k].x, s.points[k].y});
+      const std::vector<uint8_t> st = StRun(run);
+      c.body.insert(c.body.end(), st.begin(), st.end());
+      done += m;
+    } while (done < s.points.size());
+    const std::vector<uint8_t> chunk = Oprt(c);
+    all.insert(all.end(), chunk.begin(), chunk.end());
+  }
+  return all;
+}
+
+std::vector<uint8_t> WriteInPieces(const StrokeSet& set, size_t* pieces) {
+  std::vector<uint8_t> out;
+  *pieces = 0;
+  EXPECT_TRUE(set.SerializeTo([&](const uint8_t* bytes, size_t size) {
+    ++*pieces;
+    out.insert(out.end(), bytes, bytes + size);
+    return true;
+  }));
+  return out;
+}
+
+}  // namespace
+
+TEST(StrokeWriter, ALargeSetIsTheSameFileWholeAndInPiecesAndReadsBackToTheSameBytes) {
+  const StrokeSet set = LargeSet(300, 200);
+  const std::vector<uint8_t> whole = Write(set);
+  EXPECT_EQ(whole.size(), set.SerializedSize());
+  EXPECT_EQ(whole, ExpectedBytes(set));
+  size_t pieces = 0;
+  EXPECT_EQ(WriteInPieces(set, &pieces), whole);
+  EXPECT_GT(pieces, 1u);
+  StrokeSet back;
+  ASSERT_TRUE(Read(back, whole));
+  EXPECT_EQ(Write(back), whole);
+
+  // One stroke longer than a piece and than a run, and one without points.
+  StrokeSet odd;
+  Stroke* longest = odd.AddStroke(0xFF112233, 3, kStrokePen);
+  for (int i = 0; i < 70000; ++i) longest->AddPoint(kPointMove, float(i % 957), float(i % 522));
+  odd.AddStroke(0xFF000000, 1, kStrokeEraser);
+  const std::vector<uint8_t> oddWhole = Write(odd);
+  EXPECT_EQ(oddWhole.size(), odd.SerializedSize());
+  EXPECT_EQ(oddWhole, ExpectedBytes(odd));
+  EXPECT_EQ(WriteInPieces(odd, &pieces), oddWhole);
+}
+
+TEST(StrokeWriter, AnOutputThatRefusesStopsTheWriting) {
+  const StrokeSet set = LargeSet(300, 200);
+  int calls = 0;
+  EXPECT_FALSE(set.SerializeTo([&](const uint8_t*, size_t) { return ++calls < 2; }));
+  EXPECT_EQ(calls, 2);
 }
 
 TEST(StrokeFile, RoundTripKeepsKindsColoursFlagsAndPoints) {

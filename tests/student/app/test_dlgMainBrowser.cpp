@@ -1,7 +1,8 @@
 // The real main window with the WebBrowser control against the stand-in server: start
 // and route addresses fire BeforeNavigate2 and reach the server once; routes open their
-// screens (stand-ins until the screens are built), the same task keeps its screen,
-// another task replaces it, another student page closes it and other pages do not.
+// screens (the paintboard, and stand-ins for the screens not built yet), the same task keeps
+// its screen, another task replaces it, another student page closes it and other pages do
+// not; the server's forced send reaches the open paintboard.
 // Wine fires no NavigateComplete2 or DocumentComplete, shows no page menus and has no
 // power status or keyboards: those paths are reached by direct calls and seams.
 #include <gtest/gtest.h>
@@ -132,6 +133,8 @@ TEST_F(MainBrowser, StartAddressReachesTheServerOnce) {
 TEST_F(MainBrowser, RoutesOpenKeepReplaceAndCloseTheirScreens) {
   TestBrowser dlg;
   HWND first = nullptr;
+  theTabletApp.SetBaseUrl(base);  // the paintboard loads its task from the server
+  theTabletApp.m_titleBar = true;  // the screens lie wholly on the screen for their photograph
   const CString taskA = Student(L"paintboard.action?encId=A&type=1");
   Run(dlg, Student(L"top.action"),
       {
@@ -148,7 +151,7 @@ TEST_F(MainBrowser, RoutesOpenKeepReplaceAndCloseTheirScreens) {
             first = dlg.m_paintboard.m_hWnd;
             if (!first || !IsWindowVisible(first)) return false;
             EXPECT_EQ(CString(L"A"), dlg.m_paintboard.m_encId);
-            EXPECT_TRUE(CaptureWindowToPng(first, app_test::ScreenshotPath(L"student_app_standin_screen.png").c_str()));
+            EXPECT_TRUE(app_test::PhotographWindow(first, L"student_app_paintboard_route.png"));
             dlg.Navigate(taskA);  // the same task again: the screen stays
             return true;
           },
@@ -206,6 +209,35 @@ TEST_F(MainBrowser, RoutesOpenKeepReplaceAndCloseTheirScreens) {
   EXPECT_EQ(1, RequestsFor("/slatehouse/classworkstudent/paintboard.action?encId=B"));
   EXPECT_EQ(2, RequestsFor("/slatehouse/classworkstudent/paintboard.action?encId=A&type=1"));
   EXPECT_EQ(1, RequestsFor("/slatehouse/classworkstudent/HOMEWORK.action?encid=H"));
+}
+
+TEST_F(MainBrowser, ForcedSendReachesTheOpenPaintboard) {
+  TestBrowser dlg;
+  theTabletApp.SetBaseUrl(base);
+  const std::string confirm = "/slatehouse/classworkstudent/paintboard-confirm.action?encId=F";
+  Run(dlg, Student(L"top.action"),
+      {
+          [&] {
+            dlg.Navigate(Student(L"paintboard.action?encId=F&stroke=1"));
+            return true;
+          },
+          [&] { return dlg.m_paintboard.m_hWnd && IsWindowVisible(dlg.m_paintboard.m_hWnd); },
+          [&] {
+            // "app=eb": the server asks the open paintboard to send as it stands.
+            EXPECT_TRUE(dlg.HandleProcRelation(L"?app=eb&proc=send2force"));
+            return true;
+          },
+          [&] { return dlg.m_paintboard.m_hWnd == nullptr; },
+          [&] { return RequestsFor(confirm) == 1; },  // the main window shows the confirmation
+      });
+  int sends = 0;
+  for (const RecordedRequest& r : server.Requests()) {
+    if (r.Field("at") != "sendStudentStkData") continue;
+    ++sends;
+    EXPECT_EQ("F", r.Field("encId"));
+    EXPECT_EQ(82u, r.Field("studentStrokeData").size());  // nothing drawn: the placeholder
+  }
+  EXPECT_EQ(1, sends);
 }
 
 TEST_F(MainBrowser, ReadyPageStatusReports) {

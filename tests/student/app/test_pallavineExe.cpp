@@ -111,3 +111,15 @@ TEST(PallavineExe, TwinCarriesTheSameVersionBlock) {
   EXPECT_NE(nullptr, FindResourceW(module, MAKEINTRESOURCEW(401), reinterpret_cast<LPCWSTR>(RT_BITMAP)));
   FreeLibrary(module);
 }
+
+TEST(PallavineExe, BothBuildsCarryThePaintboardsButtonPictures) {
+  // "PNG" 402 to 491: the paintboard's buttons in styles 1 to 3.
+  for (const char* exe : {PALLAVINE_X86_EXE, PALLAVINE_X64_EXE}) {
+    std::string path = WindowsPath(exe);
+    HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(nullptr, module) << path;
+    for (int id = 402; id <= 491; ++id)
+      EXPECT_NE(nullptr, FindResourceW(module, MAKEINTRESOURCEW(id), L"PNG")) << path << " " << id;
+    FreeLibrary(module);
+  }
+}

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <vector>
 
 #include "paintboard_test_support.h"
 
@@ -107,6 +109,95 @@ TEST_F(Canvas, TheEraserCutsHolesOnlyInInkAndRecordsAnEraserStroke) {
   host.Press(11);
   EXPECT_EQ(c->GetPenWidth(), 7.0f);
   EXPECT_TRUE(host.scene->GetButton(6)->IsEnabled());
+}
+
+namespace {
+
+std::vector<Bgra> LayerPixels(d2dControlPaintboard* canvas) {
+  std::vector<Bgra> pixels(static_cast<size_t>(canvas->GetCanvasWidth()) * canvas->GetCanvasHeight());
+  const WICRect rect = {0, 0, static_cast<INT>(canvas->GetCanvasWidth()), static_cast<INT>(canvas->GetCanvasHeight())};
+  canvas->GetLayer()->CopyPixels(&rect, canvas->GetCanvasWidth() * 4, static_cast<UINT>(pixels.size() * 4),
+                                 reinterpret_cast<BYTE*>(pixels.data()));
+  return pixels;
+}
+
+bool Same(const Bgra& a, const Bgra& b) { return a.b == b.b && a.g == b.g && a.r == b.r && a.a == b.a; }
+
+// What erasing may do to the layer: a pixel keeps its exact value or becomes fully
+// transparent, and no pixel of the eraser's key colour is left anywhere.
+void ExpectOnlyErased(const std::vector<Bgra>& before, const std::vector<Bgra>& after, int* erased) {
+  *erased = 0;
+  int altered = 0, key = 0;
+  for (size_t i = 0; i < after.size(); ++i) {
+    const Bgra& p = after[i];
+    if (p.a && p.b == 0x80 && p.g == 0x80 && p.r == 0) ++key;
+    if (Same(p, before[i])) continue;
+    if (p.a == 0 && p.b == 0 && p.g == 0 && p.r == 0)
+      ++*erased;
+    else
+      ++altered;
+  }
+  EXPECT_EQ(altered, 0);
+  EXPECT_EQ(key, 0);
+}
+
+void Drag(Host& host, std::initializer_list<D2D1_POINT_2F> points) {
+  const D2D1_POINT_2F* p = points.begin();
+  POINT client = host.ClientOf(p->x, p->y);
+  host.Down(client.x, client.y);
+  for (++p; p != points.end(); ++p) {
+    client = host.ClientOf(p->x, p->y);
+    host.Move(client.x, client.y);
+  }
+  host.Up(client.x, client.y);
+}
+
+}  // namespace
+
+TEST_F(Canvas, ErasedPixelsStayErasedWhileTheEraserGoesOnAndAfterwards) {
+  Host host;
+  d2dControlPaintboard* c = host.canvas_;
+  for (float y : {100.0f, 200.0f, 300.0f, 400.0f}) Drag(host, {{40, y}, {500, y}, {940, y}});
+  const std::vector<Bgra> inked = LayerPixels(c);
+  host.Press(8);
+  // Down across the lines in short steps, then along the last line and past the canvas edge.
+  Drag(host, {{200, 60}, {200, 130}, {230, 170}, {215, 230}, {240, 290}, {250, 330}, {260, 400}, {600, 400},
+              {1000, 400}});
+  const std::vector<Bgra> firstErased = LayerPixels(c);
+  int erased = 0;
+  ExpectOnlyErased(inked, firstErased, &erased);
+  EXPECT_GT(erased, 1000);
+  EXPECT_EQ(LayerPixel(c, 200, 100).a, 0);
+  EXPECT_EQ(LayerPixel(c, 223, 200).a, 0);
+  for (int x = 270; x < 957; x += 43) EXPECT_EQ(LayerPixel(c, x, 400).a, 0) << x;
+  EXPECT_EQ(LayerPixel(c, 956, 400).a, 0);
+  EXPECT_TRUE(Ink(LayerPixel(c, 150, 100), 0x000000));
+
+  // A second eraser stroke elsewhere, then the pen: the first holes stay as they are.
+  Drag(host, {{800, 50}, {800, 350}});
+  const std::vector<Bgra> secondErased = LayerPixels(c);
+  ExpectOnlyErased(firstErased, secondErased, &erased);
+  EXPECT_EQ(LayerPixel(c, 800, 200).a, 0);
+  host.Press(16);
+  Drag(host, {{40, 480}, {900, 480}});
+  const std::vector<Bgra> drawn = LayerPixels(c);
+  for (int y = 0; y < 470; ++y)
+    for (int x = 0; x < 957; ++x)
+      ASSERT_TRUE(Same(drawn[y * 957 + x], secondErased[y * 957 + x])) << x << "," << y;
+}
+
+TEST_F(Canvas, PixelsClearedForABackgroundColourStayClearedWhenDrawingGoesOn) {
+  PaintboardConfig config;
+  config.hakushiGousei = true;
+  Host host(config);
+  host.Press(10);  // pink pen, then a pink ground: the pink ink goes
+  Drag(host, {{100, 100}, {400, 100}});
+  host.scene->ApplyBackground(L"", nullptr, 1, false, 0xFB82BA);
+  EXPECT_EQ(LayerPixel(host.canvas_, 250, 100).a, 0);
+  host.Press(16);
+  Drag(host, {{100, 300}, {400, 300}});
+  EXPECT_EQ(LayerPixel(host.canvas_, 250, 100).a, 0);
+  EXPECT_TRUE(Ink(LayerPixel(host.canvas_, 250, 300), 0x000000));
 }
 
 TEST_F(Canvas, WheelZoomsAroundThePointerAndPenPointsFollowZoomAndScroll) {

@@ -33,6 +33,9 @@ TEST(RecoveryFile, GoldenStrokeTaskFile) {
   const std::string want = kMagic + "ENCID " + U32(6) + std::string("T\0" "1\0" "\0\0", 6) + "BKGCOL" + U32(4) +
                            std::string("\xBA\x82\xFB\x00", 4) + "PBDATA" + U32(8) + strokes;
   EXPECT_EQ(Str(out), want);
+  // The head alone is the file up to the drawing, for writing the drawing after it.
+  ASSERT_TRUE(BuildPaintboardFileHead(c, &out));
+  EXPECT_EQ(Str(out), want.substr(0, want.size() - strokes.size()));
 }
 
 TEST(RecoveryFile, GoldenPictureTaskFileWithBackgroundPath) {
@@ -146,6 +149,17 @@ TEST_F(AtomicWrite, ReplacesTheFileAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(WriteFileAtomically(path, fresh.data(), fresh.size()));
   EXPECT_EQ(ui_test::ReadFileBytes(path), fresh);
   EXPECT_EQ(ui_test::FilesIn(folder).size(), 1u);
+}
+
+TEST_F(AtomicWrite, PiecesMakeOneFileAndAProducerThatGivesUpKeepsTheOldOne) {
+  ui_test::WriteFileBytes(path, "old contents");
+  ASSERT_TRUE(WriteFileAtomically(path, [](const AtomicFileWrite& write) {
+    return write("ne", 2) && write("", 0) && write("w", 1);
+  }));
+  EXPECT_EQ(ui_test::ReadFileBytes(path), "new");
+  EXPECT_FALSE(WriteFileAtomically(path, [](const AtomicFileWrite& write) { return write("half", 4) && false; }));
+  EXPECT_EQ(ui_test::ReadFileBytes(path), "new");
+  EXPECT_EQ(ui_test::FilesIn(folder), std::vector<std::wstring>{L"pallv_pb_T1.rcv"});
 }
 
 TEST_F(AtomicWrite, AFailureAtAnyStepKeepsTheOldFileWhole) {

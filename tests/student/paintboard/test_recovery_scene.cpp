@@ -4,6 +4,7 @@
 
 #include "paintboard_test_support.h"
 #include "student/app/AtomicFile.h"
+#include "student/app/RecoveryFile.h"
 
 using namespace pb_test;
 
@@ -98,6 +99,66 @@ TEST_F(Recovery, APictureTaskFileHoldsAPngAndAChosenBackgroundPath) {
   EXPECT_EQ(again.canvas_->GetBackgroundPicturePath(), picture);
   EXPECT_TRUE(again.scene->HasChosenBackground());
   EXPECT_TRUE(Ink(LayerPixel(again.canvas_, 200, 100), 0xFB4141));
+}
+
+TEST_F(Recovery, ALargeStrokeTaskGoesToTheFileInPiecesAsTheSameBytes) {
+  const std::wstring picture = folder + L"back.png";
+  WriteFileBytes(picture, SolidPng(40, 30, 0x3366CC));
+  for (bool pictureMode : {false, true}) {
+    SCOPED_TRACE(pictureMode);
+    Host host(PaintboardConfig(), true, folder);
+    if (pictureMode) {
+      host.scene->SetBackgroundAllowed(true);
+      host.scene->ApplyBackground(L"", nullptr, 2, false, 0xFFFFFF);
+      host.prompts.chosen = picture;
+      host.Press(6);
+    }
+    // More stroke data than one piece of the writer holds.
+    libstroke::StrokeSet& set = host.canvas_->Strokes();
+    for (int s = 0; s < 300; ++s) {
+      libstroke::Stroke* stroke = set.AddStroke(0xFF000000 | s, 7, s % 5 == 4);
+      for (int p = 0; p < 200; ++p) stroke->AddPoint(p == 0 ? 0 : p == 199 ? 2 : 1, float(s * 3 % 900), p * 2.5f);
+    }
+    host.scene->SetModified(true);
+    ASSERT_TRUE(host.scene->SaveRecoveryFile(L"T1"));
+
+    std::vector<uint8_t> strokes;
+    ASSERT_TRUE(set.Serialize(strokes));
+    recovery::PaintboardContent c;
+    c.taskId = u"T1";
+    if (pictureMode) {
+      char ansi[MAX_PATH];
+      WideCharToMultiByte(CP_ACP, 0, picture.c_str(), -1, ansi, MAX_PATH, nullptr, nullptr);
+      c.backgroundPathAnsi = ansi;
+    } else {
+      c.hasColour = true;
+      c.colour = 0xFFFFFF;
+    }
+    c.drawing = strokes.data();
+    c.drawingSize = strokes.size();
+    std::vector<uint8_t> whole;
+    ASSERT_TRUE(recovery::BuildPaintboardFile(c, &whole));
+    EXPECT_EQ(ReadFileBytes(folder + L"pallv_pb_T1.rcv"), std::string(whole.begin(), whole.end()));
+  }
+}
+
+TEST_F(Recovery, ABackgroundPathTooLongForTheFileIsLeftOut) {
+  for (size_t bytes : {258u, 259u}) {
+    SCOPED_TRACE(bytes);
+    const std::wstring path = L"C:\\" + std::wstring(bytes - 7, L'a') + L".png";
+    Host host(PaintboardConfig(), true, folder);
+    host.scene->SetBackgroundAllowed(true);
+    host.scene->ApplyBackground(L"", nullptr, 2, false, 0xFFFFFF);
+    host.prompts.chosen = path;
+    host.Press(6);
+    ASSERT_TRUE(host.scene->SaveRecoveryFile(L"T1"));
+    const std::string file = ReadFileBytes(folder + L"pallv_pb_T1.rcv");
+    const std::string head = kMagic + IdSection("T1");
+    if (bytes == 258)
+      EXPECT_EQ(file.substr(head.size(), 10), "BKGFIL" + U32(2 * (258 + 4)));
+    else
+      EXPECT_EQ(file.substr(head.size(), 10), "PBDATA" + U32(8));  // no strokes yet
+  }
 }
 
 TEST_F(Recovery, OpeningDeletesOtherTasksFilesAndAForeignIdRestoresNothing) {

@@ -1,0 +1,114 @@
+// The stand-in's paintboard fixtures as the student program meets them: the distribution
+// picture (a real PNG, its chunks checked here), the task without a picture, and the work a
+// student sent offered back by getExbExt in the form the client reads (strokes as
+// ".stroke", a picture as "paint.png", a type-2 background under its own name).
+#include <gtest/gtest.h>
+#include <picojson.h>
+
+#include "standin/http_client.h"
+#include "standin/schoolserver/SchoolServer.h"
+
+using namespace standin;
+using namespace standin_test;
+
+namespace {
+
+const std::string kAction = "/slatehouse/classworkstudent/paintboard-async.action";
+
+std::string Get(uint16_t port, const std::string& target, int* status = nullptr) {
+    RawReply r = Exchange(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    if (status) *status = r.status;
+    return r.body;
+}
+
+std::string Member(const std::string& json, const std::string& name) {
+    picojson::value v;
+    if (!picojson::parse(v, json).empty() || !v.is<picojson::object>()) return "(not an object)";
+    const picojson::object& o = v.get<picojson::object>();
+    auto it = o.find(name);
+    return it == o.end() ? "(missing)" : it->second.to_str();
+}
+
+uint32_t BigEndian(const std::string& s, size_t at) {
+    return (static_cast<uint32_t>(static_cast<uint8_t>(s[at])) << 24) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(s[at + 2])) << 8) | static_cast<uint8_t>(s[at + 3]);
+}
+
+uint32_t Crc(const std::string& s, size_t from, size_t n) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = from; i < from + n; ++i) {
+        crc ^= static_cast<uint8_t>(s[i]);
+        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+class StudentRoutes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.Start(0));
+        port = server.Port();
+    }
+    std::string Act(const std::string& body) { return Exchange(port, FormPost(kAction, body)).body; }
+
+    SchoolServer server;
+    uint16_t port = 0;
+};
+
+}  // namespace
+
+TEST_F(StudentRoutes, DistributionPictureIsAWholePng) {
+    const std::string reply = Act("at=getDistributionImg&encId=A");
+    EXPECT_EQ("/slatehouse/files/distribution.png", Member(reply, "distributionImgPath"));
+    EXPECT_EQ("center", Member(reply, "distributionImgAlign"));
+    int status = 0;
+    const std::string png = Get(port, "/slatehouse/files/distribution.png", &status);
+    EXPECT_EQ(200, status);
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(std::string("\x89PNG\r\n\x1a\n", 8), png.substr(0, 8));
+    // Every chunk's length and CRC, IHDR first (480 x 270, 8-bit RGB), IEND last.
+    size_t at = 8;
+    std::vector<std::string> types;
+    while (at + 12 <= png.size()) {
+        const uint32_t n = BigEndian(png, at);
+        ASSERT_LE(at + 12 + n, png.size());
+        types.push_back(png.substr(at + 4, 4));
+        EXPECT_EQ(BigEndian(png, at + 8 + n), Crc(png, at + 4, n + 4)) << types.back();
+        if (types.back() == "IHDR") {
+            EXPECT_EQ(480u, BigEndian(png, at + 8));
+            EXPECT_EQ(270u, BigEndian(png, at + 12));
+        }
+        at += 12 + n;
+    }
+    EXPECT_EQ(png.size(), at);
+    ASSERT_EQ(3u, types.size());
+    EXPECT_EQ("IHDR", types.front());
+    EXPECT_EQ("IEND", types.back());
+    // A task whose id begins "nopic" has no picture.
+    EXPECT_EQ("{}", Act("at=getDistributionImg&encId=nopic7"));
+    EXPECT_EQ("(missing)", Member(Act("at=getExbExt&encId=nopic7"), "distributionImgPath"));
+}
+
+TEST_F(StudentRoutes, SentWorkComesBackFromGetExbExt) {
+    int status = 0;
+    Get(port, "/slatehouse/files/paint.png?encId=P", &status);
+    EXPECT_EQ(404, status);  // nothing sent yet
+    // A picture with its own background (type 2) and a colour.
+    Act("at=sendStudentPaintData&encId=P&studentPaintData=PICTURE&studentBgImage=BACKGROUND&bkColor=%23102030");
+    std::string reply = Act("at=getExbExt&encId=P");
+    EXPECT_EQ("/slatehouse/files/paint.png?encId=P", Member(reply, "studentDataPath"));
+    EXPECT_EQ("/slatehouse/files/work/P/pictimg.png", Member(reply, "distributionImgPath"));
+    EXPECT_EQ("#102030", Member(reply, "bkColor"));
+    EXPECT_EQ("PICTURE", Get(port, "/slatehouse/files/paint.png?encId=P"));
+    EXPECT_EQ("BACKGROUND", Get(port, "/slatehouse/files/work/P/pictimg.png"));
+    Get(port, "/slatehouse/files/work/Q/pictimg.png", &status);
+    EXPECT_EQ(404, status);
+    // Strokes replace the picture: named ".stroke", served as ".stk"; no background of its own.
+    Act("at=sendStudentStkData&encId=P&studentStrokeData=STRK");
+    reply = Act("at=getExbExt&encId=P");
+    EXPECT_EQ("/slatehouse/files/paint.stroke?encId=P", Member(reply, "studentDataPath"));
+    EXPECT_EQ("/slatehouse/files/distribution.png", Member(reply, "distributionImgPath"));
+    EXPECT_EQ("#FFFFFF", Member(reply, "bkColor"));
+    EXPECT_EQ("STRK", Get(port, "/slatehouse/files/paint.stk?encId=P"));
+}
