@@ -11,25 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_board_support.h"
 #include "picture/image.h"
 #include "support/board_replies.h"
-#include "support/lesson_folder.h"
-#include "support/temp_folder.h"
-#include "teacher/app/appTavLumora.h"
 #include "teacher/board/LessonFolder.h"
 #include "teacher/board/ctrlPresentThumbnail.h"
 
 namespace {
-
-CString PrepareProgramFolder() {
-  char temp[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, temp);
-  CString folder;
-  folder.Format("%stavlumora_bench_%lu", temp, GetCurrentProcessId());
-  CreateDirectoryA(folder, nullptr);
-  WritePrivateProfileStringA("system", "log", "ERROR", folder + "\\DODAZOZUV.INI");
-  return folder;
-}
 
 const int kMembers = 40;
 
@@ -38,23 +26,12 @@ struct BenchLesson {
   std::string lesson;
   std::vector<std::string> works;
   BenchLesson() {
-    std::string root = temp.Path() + "pb_img\\";
-    lesson_folder::MakeFolders(root);
-    lesson = lesson_folder::MakeDemoLesson(root, "50_bench", kMembers, 1920, 1080, 300);
+    lesson = MakeBenchLesson(temp, "50_bench", kMembers, 1920, 1080, 300, 2);
     for (int i = 1; i <= kMembers; ++i) {
       char path[64];
       snprintf(path, sizeof path, "U%06d\\0412_1030_%d.png", 1000 + i, i);
       works.push_back(lesson + path);
     }
-    CreateDirectoryA((temp.Path() + "work").c_str(), nullptr);
-    CSingleLock lock(&theApp.m_stateLock, TRUE);
-    theApp.m_workFolder = (temp.Path() + "work\\").c_str();
-    theApp.m_subjectScreenPath = (root + "{<}\\").c_str();
-    theApp.m_subjectScreenFile = "subject.png";
-    theApp.m_userForm = "U%06d\\*";
-    theApp.m_itemExtensions = {".png"};
-    theApp.m_lessonFolder = lesson.c_str();
-    theApp.m_boardDisplayMode = 2;
   }
 };
 
@@ -130,4 +107,4 @@ BENCHMARK(BM_LessonToLastReply)->UseManualTime()->Unit(benchmark::kMillisecond)-
 
 }  // namespace
 
-appTavLumora theApp(PrepareProgramFolder());
+appTavLumora theApp(PrepareBenchProgramFolder("tavlumora_bench"));

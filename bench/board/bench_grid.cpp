@@ -8,23 +8,11 @@
 #include <chrono>
 #include <string>
 
+#include "bench_board_support.h"
 #include "picture/image.h"
-#include "support/lesson_folder.h"
-#include "support/temp_folder.h"
-#include "teacher/app/appTavLumora.h"
 #include "teacher/board/ctrlPresentThumbnail.h"
 
 namespace {
-
-CString PrepareProgramFolder() {
-  char temp[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, temp);
-  CString folder;
-  folder.Format("%stavlumora_bench_grid_%lu", temp, GetCurrentProcessId());
-  CreateDirectoryA(folder, nullptr);
-  WritePrivateProfileStringA("system", "log", "ERROR", folder + "\\DODAZOZUV.INI");
-  return folder;
-}
 
 constexpr int kMembers = 40;
 
@@ -34,20 +22,7 @@ struct ReadyGrid {
   ctrlPresentThumbnail grid;
   bool ready = false;
   ReadyGrid() {
-    std::string root = temp.Path() + "pb_img\\";
-    lesson_folder::MakeFolders(root);
-    std::string lesson = lesson_folder::MakeDemoLesson(root, "50_grid", kMembers, 933, 546, 20);
-    CreateDirectoryA((temp.Path() + "work").c_str(), nullptr);
-    {
-      CSingleLock lock(&theApp.m_stateLock, TRUE);
-      theApp.m_workFolder = (temp.Path() + "work\\").c_str();
-      theApp.m_subjectScreenPath = (root + "{<}\\").c_str();
-      theApp.m_subjectScreenFile = "subject.png";
-      theApp.m_userForm = "U%06d\\*";
-      theApp.m_itemExtensions = {".png"};
-      theApp.m_lessonFolder = lesson.c_str();
-      theApp.m_boardDisplayMode = 1;
-    }
+    MakeBenchLesson(temp, "50_grid", kMembers, 933, 546, 20, 1);
     if (!parent.CreateEx(0, AfxRegisterWndClass(0), "bench", WS_POPUP | WS_VISIBLE, 0, 0, 1600, 900, nullptr,
                          nullptr))
       return;
@@ -114,4 +89,4 @@ BENCHMARK(BM_GridRedrawAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 
 }  // namespace
 
-appTavLumora theApp(PrepareProgramFolder());
+appTavLumora theApp(PrepareBenchProgramFolder("tavlumora_bench_grid"));

@@ -18,15 +18,7 @@ const std::string kLongRecord = "9,0,0,0,0,0,0,0,0,0,0,0," + std::string(1950, '
 class PlainPeer {
  public:
   explicit PlainPeer(std::string reply) : m_reply(FormatBoardReply(reply)) {
-    m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    int size = sizeof a;
-    getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &size);
-    m_port = ntohs(a.sin_port);
-    listen(m_listener, 4);
+    m_listener = ListenOnLoopback(4, m_port);
     m_thread = CreateThread(nullptr, 0, &PlainPeer::Run, this, 0, nullptr);
   }
   ~PlainPeer() {
@@ -39,11 +31,8 @@ class PlainPeer {
     for (;;) {
       SOCKET c = accept(peer.m_listener, nullptr, nullptr);
       if (c == INVALID_SOCKET) return 0;
-      char buffer[4096];
       std::string got;
-      int n;
-      while (got.find(std::string(3, '\0')) == std::string::npos && (n = recv(c, buffer, sizeof buffer, 0)) > 0)
-        got.append(buffer, static_cast<size_t>(n));
+      ReceiveBoardRequest(c, got);
       send(c, peer.m_reply.data(), static_cast<int>(peer.m_reply.size()), 0);
       closesocket(c);
     }

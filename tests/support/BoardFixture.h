@@ -126,19 +126,34 @@ inline std::string RawExchange(const char* from, int port, const std::vector<std
 // The reply texts (up to each NUL) of raw reply bytes.
 inline std::string FirstReplyText(const std::string& bytes) { return bytes.substr(0, bytes.find('\0')); }
 
+// A socket listening on a free loopback port; port is set to that port.
+inline SOCKET ListenOnLoopback(int backlog, int& port) {
+  SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  int size = sizeof a;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size);
+  port = ntohs(a.sin_port);
+  listen(listener, backlog);
+  return listener;
+}
+
+// Appends what a peer receives on c to got, until the three NULs that end a board
+// request or the connection's end.
+inline void ReceiveBoardRequest(SOCKET c, std::string& got) {
+  char buffer[4096];
+  int n;
+  while (got.find(std::string(3, '\0')) == std::string::npos && (n = recv(c, buffer, sizeof buffer, 0)) > 0)
+    got.append(buffer, static_cast<size_t>(n));
+}
+
 // A peer of the test's own that answers one connection with fixed bytes (none: closes).
 struct OneShotPeer {
   explicit OneShotPeer(std::string reply) : m_reply(std::move(reply)) {
     AfxSocketInit();
-    m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    int size = sizeof a;
-    getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &size);
-    m_port = ntohs(a.sin_port);
-    listen(m_listener, 1);
+    m_listener = ListenOnLoopback(1, m_port);
     m_thread = CreateThread(nullptr, 0, &OneShotPeer::Run, this, 0, nullptr);
   }
   ~OneShotPeer() {
@@ -151,13 +166,9 @@ struct OneShotPeer {
     OneShotPeer& peer = *static_cast<OneShotPeer*>(self);
     SOCKET c = accept(peer.m_listener, nullptr, nullptr);
     if (c == INVALID_SOCKET) return 0;
-    char buffer[4096];
     DWORD wait = 5000;
     setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&wait), sizeof wait);
-    int n;
-    while (peer.m_request.find(std::string(3, '\0')) == std::string::npos &&
-           (n = recv(c, buffer, sizeof buffer, 0)) > 0)
-      peer.m_request.append(buffer, static_cast<size_t>(n));
+    ReceiveBoardRequest(c, peer.m_request);
     if (!peer.m_reply.empty()) send(c, peer.m_reply.data(), static_cast<int>(peer.m_reply.size()), 0);
     shutdown(c, SD_SEND);
     closesocket(c);
