@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr float kMinZoom = 1.0f;
-constexpr float kMaxZoom = 32.0f;
-constexpr float kBarThickness = 36.0f;
 // The live eraser's key colour; a loaded pen stroke of exactly this colour is drawn one
 // blue step off so that a later live erase never cuts it.
 constexpr uint32_t kLiveEraserRgb = 0x008080;
@@ -68,13 +65,7 @@ bool NewWicTargetKeepsPixels() {
 
 }  // namespace
 
-d2dControlPaintboard::d2dControlPaintboard() {
-  d2dControlScrollBar::CreateInstance(&m_hbar, this, 0);
-  m_hbar->SetOrientation(0, false, false);
-  m_hbar->SetVisible(false);
-  d2dControlScrollBar::CreateInstance(&m_vbar, this, 1);
-  m_vbar->SetOrientation(1, false, false);
-  m_vbar->SetVisible(false);
+d2dControlPaintboard::d2dControlPaintboard() : d2dZoomViewSuper(BarRoundNearest) {
   m_cursor.Attach(&m_strokes);
   ComPtr<ID2D1Factory> factory;
   if (theResourceFactory.GetD2DFactory(&factory)) {
@@ -100,12 +91,8 @@ void d2dControlPaintboard::SetTickSource(libstroke::TickSource source) {
 
 void d2dControlPaintboard::SetRect(const D2D1_RECT_F& rect) {
   d2dControlSuper::SetRect(rect);
+  PlaceScrollBars(rect);
   const float W = Width(rect), H = Height(rect);
-  const float th = std::min(H / 2, kBarThickness), tv = std::min(W / 2, kBarThickness);
-  const float sysV = static_cast<float>(GetSystemMetrics(SM_CXVSCROLL));
-  const float sysH = static_cast<float>(GetSystemMetrics(SM_CYHSCROLL));
-  m_hbar->SetRect(D2D1::RectF(rect.left, rect.bottom - th, rect.right - std::max(tv, sysV), rect.bottom));
-  m_vbar->SetRect(D2D1::RectF(rect.right - tv, rect.top, rect.right, rect.bottom - std::max(th, sysH)));
   if (m_canvasWidth > 0 && m_canvasHeight > 0 && W > 0 && H > 0)
     m_fitScale = std::min(H / m_canvasHeight, W / m_canvasWidth);
   m_fittedWidth = m_canvasWidth * m_fitScale;
@@ -113,18 +100,17 @@ void d2dControlPaintboard::SetRect(const D2D1_RECT_F& rect) {
   UpdateScrollBars(nullptr);
 }
 
-float d2dControlPaintboard::HPos() const { return m_hbar->IsVisible() ? static_cast<float>(m_hbar->GetPos()) : 0; }
-float d2dControlPaintboard::VPos() const { return m_vbar->IsVisible() ? static_cast<float>(m_vbar->GetPos()) : 0; }
-
-void d2dControlPaintboard::ContentRect(D2D1_RECT_F* out) const {
-  *out = m_rect;
-  if (m_hbar->IsVisible()) out->bottom = m_hbar->GetRect().top;
-  if (m_vbar->IsVisible()) out->right = m_vbar->GetRect().left;
+D2D1_SIZE_F d2dControlPaintboard::GetZoomedContentSize() const {
+  return D2D1::SizeF(m_fittedWidth * m_zoom, m_fittedHeight * m_zoom);
 }
+
+D2D1_SIZE_F d2dControlPaintboard::GetScrollExtent() const { return D2D1::SizeF(m_fittedWidth, m_fittedHeight); }
+
+D2D1_POINT_2F d2dControlPaintboard::GetViewOrigin() const { return D2D1::Point2F(m_displayed.left, m_displayed.top); }
 
 void d2dControlPaintboard::UpdateDisplayedRect() {
   D2D1_RECT_F content;
-  ContentRect(&content);
+  GetContentRect(&content);
   const float dw = m_fittedWidth * m_zoom, dh = m_fittedHeight * m_zoom;
   float x = content.left, y = content.top;
   if (m_centred) {
@@ -132,61 +118,6 @@ void d2dControlPaintboard::UpdateDisplayedRect() {
     y = std::max(content.top, (content.top + content.bottom - dh) / 2);
   }
   m_displayed = D2D1::RectF(x, y, std::min(content.right, x + dw), std::min(content.bottom, y + dh));
-}
-
-void d2dControlPaintboard::UpdateScrollBars(const D2D1_POINT_2F* centre) {
-  const float W = Width(m_rect), H = Height(m_rect);
-  const float hbarHeight = Height(m_hbar->GetRect()), vbarWidth = Width(m_vbar->GetRect());
-  bool needH = false, needV = false;
-  const float dw = m_fittedWidth * m_zoom, dh = m_fittedHeight * m_zoom;
-  if (m_zoom > 1) {
-    needH = W < dw;
-    needV = H < dh;
-    if (needH && !needV) needV = dh > H - hbarHeight;
-    else if (needV && !needH) needH = dw > W - vbarWidth;
-  }
-  const float usableW = W - (needV ? vbarWidth : 0), usableH = H - (needH ? hbarHeight : 0);
-  if (needH) {
-    int page = static_cast<int>(std::lround(usableW / m_zoom));
-    m_hbar->SetRange(0, static_cast<int>(std::lround(m_fittedWidth)) - 1, page, false);
-    if (centre) m_hbar->SetPos(static_cast<int>(centre->x - page / 2.0f), true);
-  }
-  if (needV) {
-    int page = static_cast<int>(std::lround(usableH / m_zoom));
-    m_vbar->SetRange(0, static_cast<int>(std::lround(m_fittedHeight)) - 1, page, false);
-    if (centre) m_vbar->SetPos(static_cast<int>(centre->y - page / 2.0f), true);
-  }
-  m_hbar->SetVisible(needH);
-  m_vbar->SetVisible(needV);
-  UpdateDisplayedRect();
-  Invalidate();
-}
-
-void d2dControlPaintboard::SetZoomAnchor(const POINT* clientPoint) {
-  m_viewCentre.x = m_hbar->IsVisible() ? m_hbar->GetPos() + m_hbar->GetPage() * 0.5f : m_fittedWidth / 2;
-  m_viewCentre.y = m_vbar->IsVisible() ? m_vbar->GetPos() + m_vbar->GetPage() * 0.5f : m_fittedHeight / 2;
-  if (clientPoint) {
-    m_anchor.x = HPos() + (clientPoint->x - m_displayed.left) / m_zoom;
-    m_anchor.y = VPos() + (clientPoint->y - m_displayed.top) / m_zoom;
-  } else {
-    m_anchor = m_viewCentre;
-  }
-}
-
-void d2dControlPaintboard::SetZoom(float value, bool relative, bool smooth) {
-  float zoom = relative ? value * m_zoom : value;
-  if (!(zoom >= kMinZoom)) zoom = kMinZoom;  // also catches a NaN
-  if (zoom > kMaxZoom) zoom = kMaxZoom;
-  m_zoom = zoom;
-  if (!m_visible) return;
-  if (smooth) {
-    m_viewCentre.x = m_anchor.x + (m_viewCentre.x - m_anchor.x) * 0.9f;
-    m_viewCentre.y = m_anchor.y + (m_viewCentre.y - m_anchor.y) * 0.9f;
-  } else {
-    m_viewCentre = m_anchor;
-  }
-  UpdateScrollBars(&m_viewCentre);
-  Invalidate();
 }
 
 D2D1_POINT_2F d2dControlPaintboard::ClientToCanvas(float x, float y) const {
@@ -302,8 +233,7 @@ void d2dControlPaintboard::DiscardDeviceResources() {
   m_layerBitmapTarget = nullptr;
   m_picture.Reset();
   m_backgroundBrush.Reset();
-  m_hbar->DiscardDeviceResources();
-  m_vbar->DiscardDeviceResources();
+  d2dZoomViewSuper::DiscardDeviceResources();
 }
 
 void d2dControlPaintboard::Draw(ID2D1RenderTarget* target, bool) {
@@ -336,8 +266,7 @@ void d2dControlPaintboard::Draw(ID2D1RenderTarget* target, bool) {
   }
   if (UploadLayer(target)) target->DrawBitmap(m_layerBitmap.Get(), fitted, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR);
   target->SetTransform(saved);
-  m_hbar->Draw(target, false);
-  m_vbar->Draw(target, false);
+  DrawScrollBars(target);
   target->PopAxisAlignedClip();
 }
 
@@ -651,8 +580,7 @@ bool d2dControlPaintboard::OnMessage(HWND window, UINT message, WPARAM wParam, L
     POINT client = ToClient(window, {PointX(lParam), PointY(lParam)});
     lParam = MAKELPARAM(static_cast<WORD>(client.x), static_cast<WORD>(client.y));
   }
-  if (m_hbar->OnMessage(window, message, wParam, lParam)) return true;
-  if (m_vbar->OnMessage(window, message, wParam, lParam)) return true;
+  if (PassToScrollBars(window, message, wParam, lParam)) return true;
   const POINT point = {PointX(lParam), PointY(lParam)};
   const bool inside = HitTest(static_cast<float>(point.x), static_cast<float>(point.y));
   switch (message) {
@@ -679,37 +607,10 @@ bool d2dControlPaintboard::OnMessage(HWND window, UINT message, WPARAM wParam, L
       return false;
     case WM_MOUSEWHEEL:
       if (!m_visible || !m_enabled) return false;
-      RequestFocus();
-      SetZoomAnchor(&point);
-      SetZoom(m_zoom - GET_WHEEL_DELTA_WPARAM(wParam) * 0.2f / 120.0f, false, false);
+      ZoomByWheel(wParam, &point);
       return true;
     default:
       return d2dControlSuper::OnMessage(window, message, wParam, lParam);
   }
 }
 
-bool d2dControlPaintboard::OnGesture(HWND window, int kind, void* data) {
-  if (kind != 1 || !data) return d2dControlSuper::OnGesture(window, kind, data);
-  const GESTUREINFO* info = static_cast<const GESTUREINFO*>(data);
-  POINT location = ToClient(window, {info->ptsLocation.x, info->ptsLocation.y});
-  switch (info->dwID) {
-    case GID_ZOOM:
-      if (info->dwFlags & GF_BEGIN) {
-        m_zoomAtGestureStart = m_zoom;
-        m_distanceAtGestureStart = static_cast<float>(static_cast<DWORD>(info->ullArguments));
-        SetZoomAnchor(&location);
-      } else if (m_distanceAtGestureStart > 0) {
-        const float distance = static_cast<float>(static_cast<DWORD>(info->ullArguments));
-        SetZoom(m_zoomAtGestureStart * distance / m_distanceAtGestureStart, false, true);
-      }
-      return true;
-    case GID_TWOFINGERTAP:
-      if (info->dwFlags & GF_END) {
-        SetZoomAnchor(&location);
-        SetZoom(1, true, false);
-      }
-      return true;
-    default:
-      return d2dControlSuper::OnGesture(window, kind, data);
-  }
-}

@@ -9,9 +9,9 @@
 #include "stroke/StrokeReplayCursor.h"
 #include "stroke/StrokeSet.h"
 #include "student/app/PaintboardShared.h"
-#include "student/ui/d2dControlScrollBar.h"
+#include "student/ui/d2dZoomViewSuper.h"
 
-class d2dControlPaintboard : public d2dControlSuper {
+class d2dControlPaintboard : public d2dZoomViewSuper {
  public:
   D2D_DECLARE_CREATEINSTANCE(d2dControlPaintboard)
   static constexpr int kId = 18;
@@ -20,7 +20,6 @@ class d2dControlPaintboard : public d2dControlSuper {
   ~d2dControlPaintboard() override;
 
   bool OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
-  bool OnGesture(HWND window, int kind, void* data) override;
   void Draw(ID2D1RenderTarget* target, bool focused) override;
   bool CreateDeviceResources(ID2D1RenderTarget* target) override;
   void DiscardDeviceResources() override;
@@ -42,11 +41,6 @@ class d2dControlPaintboard : public d2dControlSuper {
   void SetModified(bool on) { m_modified = on; }
   bool IsModified() const { return m_modified; }
   bool HasChosenBackground() const;
-
-  // Zoom and scrolling.
-  void UpdateScrollBars(const D2D1_POINT_2F* centre);
-  void SetZoomAnchor(const POINT* clientPoint);
-  void SetZoom(float value, bool relative, bool smooth);
 
   // Export, import, redraw and replay.
   bool ExportDrawing(std::vector<BYTE>* picture, std::vector<BYTE>* strokes, std::vector<BYTE>* background,
@@ -70,18 +64,13 @@ class d2dControlPaintboard : public d2dControlSuper {
   IWICBitmap* GetLayer() const { return m_layer.Get(); }
   UINT GetCanvasWidth() const { return m_canvasWidth; }
   UINT GetCanvasHeight() const { return m_canvasHeight; }
-  float GetZoom() const { return m_zoom; }
-  float GetFitScale() const { return m_fitScale; }
   D2D1_RECT_F GetDisplayedRect() const { return m_displayed; }
-  D2D1_POINT_2F GetViewCentre() const { return m_viewCentre; }
   D2D1_COLOR_F GetBackgroundColour() const { return m_backgroundColour; }
   const std::wstring& GetBackgroundPicturePath() const { return m_picturePath; }
   float GetPenWidth() const { return m_penWidth; }
   D2D1_COLOR_F GetPenColour() const { return m_penColour; }
   bool IsEraser() const { return m_eraser; }
   bool IsPenDown() const { return m_penDown; }
-  d2dControlScrollBar* GetHorizontalBar() const { return m_hbar.Get(); }
-  d2dControlScrollBar* GetVerticalBar() const { return m_vbar.Get(); }
   int GetEarlyPaintCount() const { return m_earlyPaints; }
   D2D1_POINT_2F ClientToCanvas(float x, float y) const;
   // Whether a pen stroke of the live eraser's key colour was loaded (such strokes are
@@ -90,6 +79,13 @@ class d2dControlPaintboard : public d2dControlSuper {
   // Stand-in for Windows dropping the layer target's device (D2DERR_RECREATE_TARGET)
   // at the next end of drawing.
   void SimulateLayerLossForTest(int count) { m_simulatedLosses = count; }
+
+ protected:
+  // The view scrolls over the canvas fitted to the control and starts at its displayed rectangle.
+  D2D1_SIZE_F GetZoomedContentSize() const override;
+  D2D1_SIZE_F GetScrollExtent() const override;
+  D2D1_POINT_2F GetViewOrigin() const override;
+  void OnScrollBarsUpdated() override { UpdateDisplayedRect(); }
 
  private:
   bool EnsureLayerTarget();
@@ -102,9 +98,6 @@ class d2dControlPaintboard : public d2dControlSuper {
   bool PutPixelsInLayerTarget(ID2D1Bitmap* pixels, const D2D1_RECT_F& area);
   void UpdateDirtyRect(POINT client);
   void UpdateDisplayedRect();
-  void ContentRect(D2D1_RECT_F* out) const;
-  float HPos() const;
-  float VPos() const;
   bool ClearLayer();
   void PenDown(POINT client);
   void PenMove(POINT client);
@@ -121,10 +114,6 @@ class d2dControlPaintboard : public d2dControlSuper {
   float m_fittedWidth = 0;
   float m_fittedHeight = 0;
   D2D1_RECT_F m_displayed = {0, 0, 0, 0};
-  float m_fitScale = 1.0f;
-  float m_zoom = 1.0f;
-  D2D1_POINT_2F m_anchor = {0, 0};
-  D2D1_POINT_2F m_viewCentre = {0, 0};
   ComPtr<ID2D1SolidColorBrush> m_whiteBrush;
   ComPtr<ID2D1Bitmap> m_picture;
   std::wstring m_picturePath;
@@ -147,10 +136,6 @@ class d2dControlPaintboard : public d2dControlSuper {
   D2D1_RECT_F m_dirty = {0, 0, 0, 0};
   POINT m_lastClientPoint = {0, 0};
   int m_moveCounter = 0;
-  ComPtr<d2dControlScrollBar> m_hbar;
-  ComPtr<d2dControlScrollBar> m_vbar;
-  float m_zoomAtGestureStart = 1.0f;
-  float m_distanceAtGestureStart = 0.0f;
   bool m_pictureMode = false;
   StrokeReplayCursor m_cursor;
   uint64_t m_replayDeadline = 0;

@@ -6,10 +6,6 @@
 
 namespace {
 
-constexpr float kMinZoom = 1.0f;
-constexpr float kMaxZoom = 32.0f;
-constexpr float kBarThickness = 36.0f;
-
 float Width(const D2D1_RECT_F& r) { return r.right - r.left; }
 float Height(const D2D1_RECT_F& r) { return r.bottom - r.top; }
 
@@ -28,14 +24,8 @@ LPARAM WheelPointToClient(HWND window, UINT message, LPARAM lParam) {
 
 }  // namespace
 
-d2dControlStatic::d2dControlStatic() {
+d2dControlStatic::d2dControlStatic() : d2dZoomViewSuper(BarRoundAddHalf) {
   m_tabStop = false;  // statics, labels and buttons take the focus only when their scene says so
-  d2dControlScrollBar::CreateInstance(&m_hbar, this, 0);
-  m_hbar->SetOrientation(0, false, false);
-  m_hbar->SetVisible(false);
-  d2dControlScrollBar::CreateInstance(&m_vbar, this, 1);
-  m_vbar->SetOrientation(1, false, false);
-  m_vbar->SetVisible(false);
 }
 
 void d2dControlStatic::GetPreferredSize(D2D1_SIZE_F* out) {
@@ -149,8 +139,7 @@ void d2dControlStatic::DiscardDeviceResources() {
   m_gradientBrush.Reset();
   m_picture.Reset();
   m_borderBrush.Reset();
-  m_hbar->DiscardDeviceResources();
-  m_vbar->DiscardDeviceResources();
+  d2dZoomViewSuper::DiscardDeviceResources();
 }
 
 void d2dControlStatic::Draw(ID2D1RenderTarget* target, bool focused) {
@@ -186,92 +175,32 @@ void d2dControlStatic::DrawFitted(ID2D1RenderTarget* target) {
     m_drawnHeight = static_cast<UINT>(dh);
   }
   target->SetTransform(saved);
-  m_hbar->Draw(target, false);
-  m_vbar->Draw(target, false);
+  DrawScrollBars(target);
   target->PopAxisAlignedClip();
 }
 
 void d2dControlStatic::SetRect(const D2D1_RECT_F& rect) {
   d2dControlSuper::SetRect(rect);
   if (!m_gradientStops.empty()) ApplyGradientDirection();
+  PlaceScrollBars(rect);
   const float W = Width(rect), H = Height(rect);
-  const float th = std::min(H / 2, kBarThickness), tv = std::min(W / 2, kBarThickness);
-  const float sysV = static_cast<float>(GetSystemMetrics(SM_CXVSCROLL));
-  const float sysH = static_cast<float>(GetSystemMetrics(SM_CYHSCROLL));
-  m_hbar->SetRect(D2D1::RectF(rect.left, rect.bottom - th, rect.right - std::max(tv, sysV), rect.bottom));
-  m_vbar->SetRect(D2D1::RectF(rect.right - tv, rect.top, rect.right, rect.bottom - std::max(th, sysH)));
   if (m_drawnWidth > 0 && m_drawnHeight > 0)
     m_fitScale = std::min(H / m_drawnHeight, W / m_drawnWidth);
   UpdateScrollBars(nullptr);
 }
 
-void d2dControlStatic::GetContentRect(D2D1_RECT_F* out) const {
-  *out = m_rect;
-  if (m_hbar->IsVisible()) out->bottom = m_hbar->GetRect().top;
-  if (m_vbar->IsVisible()) out->right = m_vbar->GetRect().left;
+D2D1_SIZE_F d2dControlStatic::GetZoomedContentSize() const {
+  return D2D1::SizeF(m_drawnWidth * m_fitScale * m_zoom, m_drawnHeight * m_fitScale * m_zoom);
 }
 
-void d2dControlStatic::UpdateScrollBars(const D2D1_POINT_2F* centre) {
-  const float W = Width(m_rect), H = Height(m_rect);
-  const D2D1_RECT_F hrect = m_hbar->GetRect(), vrect = m_vbar->GetRect();
-  const float hbarHeight = Height(hrect), vbarWidth = Width(vrect);
-  bool needH = false, needV = false;
-  if (m_zoom > 1) {
-    const float sw = m_drawnWidth * m_fitScale * m_zoom, sh = m_drawnHeight * m_fitScale * m_zoom;
-    needH = W < sw;
-    needV = H < sh;
-    // One bar takes room from the other axis, which may then overflow too.
-    if (needH && !needV) needV = sh > H - hbarHeight;
-    else if (needV && !needH) needH = sw > W - vbarWidth;
-  }
-  const float usableW = W - (needV ? vbarWidth : 0), usableH = H - (needH ? hbarHeight : 0);
-  if (needH) {
-    int page = static_cast<int>(usableW / m_zoom + 0.5f);
-    m_hbar->SetRange(0, static_cast<int>(W + 0.5f) - 1, page, false);
-    if (centre) m_hbar->SetPos(static_cast<int>(centre->x - page / 2.0f), true);
-  }
-  if (needV) {
-    int page = static_cast<int>(usableH / m_zoom + 0.5f);
-    m_vbar->SetRange(0, static_cast<int>(H + 0.5f) - 1, page, false);
-    if (centre) m_vbar->SetPos(static_cast<int>(centre->y - page / 2.0f), true);
-  }
-  m_hbar->SetVisible(needH);
-  m_vbar->SetVisible(needV);
-  Invalidate();
-}
+D2D1_SIZE_F d2dControlStatic::GetScrollExtent() const { return D2D1::SizeF(Width(m_rect), Height(m_rect)); }
 
-void d2dControlStatic::SetZoomAnchor(const POINT* clientPoint) {
-  m_viewCentre.x = m_hbar->IsVisible() ? m_hbar->GetPos() + m_hbar->GetPage() * 0.5f : Width(m_rect) / 2;
-  m_viewCentre.y = m_vbar->IsVisible() ? m_vbar->GetPos() + m_vbar->GetPage() * 0.5f : Height(m_rect) / 2;
-  if (clientPoint) {
-    m_anchor.x = m_hbar->GetPos() + (clientPoint->x - m_rect.left) / m_zoom;
-    m_anchor.y = m_vbar->GetPos() + (clientPoint->y - m_rect.top) / m_zoom;
-  } else {
-    m_anchor = m_viewCentre;
-  }
-}
-
-void d2dControlStatic::SetZoom(float value, bool relative, bool smooth) {
-  float zoom = relative ? value * m_zoom : value;
-  if (!(zoom >= kMinZoom)) zoom = kMinZoom;  // also catches a NaN
-  if (zoom > kMaxZoom) zoom = kMaxZoom;
-  m_zoom = zoom;
-  if (!m_visible) return;
-  if (smooth) {
-    m_viewCentre.x = m_anchor.x + (m_viewCentre.x - m_anchor.x) * 0.9f;
-    m_viewCentre.y = m_anchor.y + (m_viewCentre.y - m_anchor.y) * 0.9f;
-  } else {
-    m_viewCentre = m_anchor;
-  }
-  UpdateScrollBars(&m_viewCentre);
-  Invalidate();
-}
+D2D1_POINT_2F d2dControlStatic::GetViewOrigin() const { return D2D1::Point2F(m_rect.left, m_rect.top); }
 
 bool d2dControlStatic::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   // Converted once, before the bars or the view hit-test the point.
   lParam = WheelPointToClient(window, message, lParam);
-  if (m_hbar->OnMessage(window, message, wParam, lParam)) return true;
-  if (m_vbar->OnMessage(window, message, wParam, lParam)) return true;
+  if (PassToScrollBars(window, message, wParam, lParam)) return true;
   const POINT point = {PointX(lParam), PointY(lParam)};
   switch (message) {
     case WM_MOUSEMOVE: {
@@ -292,9 +221,7 @@ bool d2dControlStatic::OnMessage(HWND window, UINT message, WPARAM wParam, LPARA
       if (!m_visible) return false;
       bool hit = HitTest(static_cast<float>(point.x), static_cast<float>(point.y));
       if (!hit || !m_enabled) return hit;
-      RequestFocus();
-      SetZoomAnchor(nullptr);
-      SetZoom(m_zoom - GET_WHEEL_DELTA_WPARAM(wParam) * 0.2f / 120.0f, false, false);
+      ZoomByWheel(wParam, nullptr);
       return true;
     }
     default:
@@ -303,33 +230,13 @@ bool d2dControlStatic::OnMessage(HWND window, UINT message, WPARAM wParam, LPARA
 }
 
 bool d2dControlStatic::OnGesture(HWND window, int kind, void* data) {
-  if (kind != 1 || !data) return d2dControlSuper::OnGesture(window, kind, data);
-  const GESTUREINFO* info = static_cast<const GESTUREINFO*>(data);
-  POINT location = ToClient(window, {info->ptsLocation.x, info->ptsLocation.y});
-  switch (info->dwID) {
-    case GID_ZOOM:
-      if (info->dwFlags & GF_BEGIN) {
-        m_zoomAtGestureStart = m_zoom;
-        m_distanceAtGestureStart = static_cast<float>(static_cast<DWORD>(info->ullArguments));
-        SetZoomAnchor(&location);
-      } else if (m_distanceAtGestureStart > 0) {
-        float distance = static_cast<float>(static_cast<DWORD>(info->ullArguments));
-        SetZoom(distance * m_zoomAtGestureStart / m_distanceAtGestureStart, false, true);
-      }
-      return true;
-    case GID_PAN:
-      if (info->dwFlags & GF_BEGIN) {
-        SetZoomAnchor(&location);
-        SetZoom(1, true, false);
-      }
-      return true;
-    case GID_TWOFINGERTAP:
-      if (info->dwFlags & GF_END) {
-        SetZoomAnchor(&location);
-        SetZoom(1, true, false);
-      }
-      return true;
-    default:
-      return false;
+  const GESTUREINFO* info = kind == 1 ? static_cast<const GESTUREINFO*>(data) : nullptr;
+  if (!info || info->dwID != GID_PAN) return d2dZoomViewSuper::OnGesture(window, kind, data);
+  // The picture re-centres on where a pan starts.
+  if (info->dwFlags & GF_BEGIN) {
+    POINT location = ToClient(window, {info->ptsLocation.x, info->ptsLocation.y});
+    SetZoomAnchor(&location);
+    SetZoom(1, true, false);
   }
+  return true;
 }

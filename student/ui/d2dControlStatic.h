@@ -1,11 +1,11 @@
 #pragma once
 // A panel that fills itself with a colour or a linear gradient, shows a picture
 // (stretched, or fitted in a zoomable and scrollable view) and draws a border.
-#include "student/ui/d2dControlScrollBar.h"
+#include "student/ui/d2dZoomViewSuper.h"
 #include <string>
 #include <vector>
 
-class d2dControlStatic : public d2dControlSuper {
+class d2dControlStatic : public d2dZoomViewSuper {
 public:
   D2D_DECLARE_CREATEINSTANCE(d2dControlStatic)
 
@@ -35,17 +35,6 @@ public:
     *end = m_gradientEnd;
   }
 
-  // The zoom view.
-  void SetZoom(float value, bool relative, bool smooth);
-  void SetZoomAnchor(const POINT* clientPoint);
-  void UpdateScrollBars(const D2D1_POINT_2F* centre);
-  void GetContentRect(D2D1_RECT_F* out) const;
-  float GetZoom() const { return m_zoom; }
-  float GetFitScale() const { return m_fitScale; }
-  D2D1_POINT_2F GetViewCentre() const { return m_viewCentre; }
-  D2D1_POINT_2F GetAnchor() const { return m_anchor; }
-  d2dControlScrollBar* GetHorizontalBar() const { return m_hbar.Get(); }
-  d2dControlScrollBar* GetVerticalBar() const { return m_vbar.Get(); }
   void GetDrawnSize(UINT* width, UINT* height) const {
     *width = m_drawnWidth;
     *height = m_drawnHeight;
@@ -55,6 +44,10 @@ protected:
   void ApplyGradientDirection();
   void DrawFitted(ID2D1RenderTarget* target);
   float PictureOpacity() const { return m_enabled ? 1.0f : kDisabledOpacity; }
+  // The fitted picture is scrolled over the control's own size.
+  D2D1_SIZE_F GetZoomedContentSize() const override;
+  D2D1_SIZE_F GetScrollExtent() const override;
+  D2D1_POINT_2F GetViewOrigin() const override;
 
   static constexpr float kDisabledOpacity = 0.2f;
 
@@ -76,15 +69,7 @@ protected:
   D2D1_COLOR_F m_borderColor = {0, 0, 0, 1};
   ComPtr<ID2D1SolidColorBrush> m_borderBrush;
 
-  ComPtr<d2dControlScrollBar> m_hbar;
-  ComPtr<d2dControlScrollBar> m_vbar;
-  float m_zoom = 1.0f;
-  float m_fitScale = 1.0f;
   UINT m_drawnWidth = 0;
   UINT m_drawnHeight = 0;
-  D2D1_POINT_2F m_viewCentre = {0, 0};
-  D2D1_POINT_2F m_anchor = {0, 0};
-  float m_zoomAtGestureStart = 1.0f;
-  float m_distanceAtGestureStart = 0.0f;
   POINT m_lastPointer = {0, 0};
 };

@@ -261,6 +261,28 @@ TEST_F(Canvas, GesturesZoomByFingerDistanceClampAndTwoFingerTapCentres) {
   EXPECT_FLOAT_EQ(c->GetZoom(), 32.0f);
 }
 
+TEST_F(Canvas, BarsScrollOverTheFittedCanvasNotTheControl) {
+  Host host;
+  d2dControlPaintboard* c = host.canvas_;
+  const D2D1_RECT_F r = c->GetRect();
+  const float fittedW = 957 * c->GetFitScale(), fittedH = 522 * c->GetFitScale();
+  // The canvas is fitted by one side, so the other leaves part of the control bare.
+  ASSERT_TRUE(std::lround(fittedW) < std::lround(r.right - r.left) ||
+              std::lround(fittedH) < std::lround(r.bottom - r.top));
+  c->SetZoomAnchor(nullptr);
+  EXPECT_FLOAT_EQ(fittedW / 2, c->GetViewCentre().x);
+  EXPECT_FLOAT_EQ(fittedH / 2, c->GetViewCentre().y);
+  c->SetZoom(4, false, false);
+  d2dControlScrollBar* hbar = c->GetHorizontalBar();
+  d2dControlScrollBar* vbar = c->GetVerticalBar();
+  ASSERT_TRUE(hbar->IsVisible() && vbar->IsVisible());
+  EXPECT_EQ(std::lround(fittedW) - 1, hbar->GetMaximum());
+  EXPECT_EQ(std::lround(fittedH) - 1, vbar->GetMaximum());
+  const D2D1_RECT_F hr = hbar->GetRect(), vr = vbar->GetRect();
+  EXPECT_EQ(std::lround((r.right - r.left - (vr.right - vr.left)) / 4), hbar->GetPage());
+  EXPECT_EQ(std::lround((r.bottom - r.top - (hr.bottom - hr.top)) / 4), vbar->GetPage());
+}
+
 TEST_F(Canvas, ATapOnTheDisabledCanvasReportsToTheScene) {
   Host host;
   d2dControlPaintboard* c = host.canvas_;
