@@ -50,7 +50,6 @@ std::string FileNameOf(const CString& path) {
   return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 
-std::string ZeroForEmpty(const CString& text) { return text.IsEmpty() ? std::string("0") : std::string(text.GetString()); }
 
 HWND MainWindowOf(appTavLumora& app) {
   CSingleLock lock(&app.m_stateLock, TRUE);
