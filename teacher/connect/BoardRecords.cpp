@@ -50,7 +50,6 @@ std::string FileNameOf(const CString& path) {
   return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 
-
 HWND MainWindowOf(appTavLumora& app) {
   CSingleLock lock(&app.m_stateLock, TRUE);
   return app.m_pMainWnd ? app.m_pMainWnd->GetSafeHwnd() : nullptr;
