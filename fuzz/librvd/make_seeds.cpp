@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/seed_file.h"
 #include "tests/support/note_fixtures.h"
 #include "tests/support/picture_fixtures.h"
 
@@ -11,11 +12,7 @@ using note_fixtures::NoteBuilder;
 namespace {
 
 bool Save(const std::string& folder, const char* name, const std::string& bytes) {
-  const std::string path = folder + "/" + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+  return SaveSeed(folder, name, bytes.data(), bytes.size());
 }
 
 std::string Bmp() {

@@ -3,16 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/seed_file.h"
 #include "student/app/RecoveryFile.h"
 
 namespace {
 
 bool Save(const std::string& folder, const char* name, const std::vector<uint8_t>& bytes) {
-  const std::string path = folder + "/" + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+  return SaveSeed(folder, name, bytes.data(), bytes.size());
 }
 
 }  // namespace

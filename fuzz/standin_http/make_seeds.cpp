@@ -3,14 +3,12 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/seed_file.h"
+
 namespace {
 
 bool Save(const std::string& folder, const char* name, const std::string& bytes) {
-    const std::string path = folder + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    return SaveSeed(folder, name, bytes.data(), bytes.size());
 }
 
 std::string Post(const std::string& target, const std::string& type, const std::string& body) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/seed_file.h"
 #include "stroke/StrokeSet.h"
 
 using namespace libstroke;
@@ -12,11 +13,7 @@ namespace {
 bool Save(const std::string& folder, const char* name, const StrokeSet& set) {
   std::vector<uint8_t> bytes;
   if (!set.Serialize(bytes)) return false;
-  const std::string path = folder + "/" + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+  return SaveSeed(folder, name, bytes.data(), bytes.size());
 }
 
 void AddLine(StrokeSet& set, uint32_t colour, float width, int32_t kind, int points,
