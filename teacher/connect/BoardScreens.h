@@ -48,3 +48,16 @@ void BoardSleep(unsigned ms);
 
 // How long the closing of screens waits for them before it goes on with a warning.
 extern unsigned g_closeScreensWaitMs;
+
+class CWnd;
+class appTavLumora;
+
+// This PC's screen state (play position 0) sent to the board-link peer as command 402: the
+// blackboard PC closes its screens and goes back to its tool bar. The reply's length; 0
+// when there is no peer or no reply (logged). Shared by the board, the enlarged view and
+// the quiz result monitor (their 815 and 814).
+int SendCloseScreens(appTavLumora& app);
+
+// The tool bar's camera (its command 32794) for a screen that owns the picture taken:
+// window is the camera's owner while the main window handles the command.
+LRESULT OpenCameraForWindow(appTavLumora& app, CWnd* window);
