@@ -562,6 +562,9 @@ BOOL dlgPresentBoard::OnCommand(WPARAM wParam, LPARAM lParam) {
     case 1045:
       ClearDrawing();
       return TRUE;
+    case 1037:
+      SwitchBoardMode(true);
+      return TRUE;
     case 32784:
       UpdateSendButton(false);
       return TRUE;
@@ -575,7 +578,7 @@ BOOL dlgPresentBoard::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDCANCEL:
       return TRUE;  // ENTER and ESC do not end the board; only "終了" does
     case 1026: case 1027: case 1028: case 1029: case 1030: case 1031: case 1032: case 1033:
-    case 1034: case 1035: case 1036: case 1037: case 1038: case 1039: case 1040: case 1052:
+    case 1034: case 1035: case 1036: case 1038: case 1039: case 1040: case 1052:
     case 1053: case 813: case 815: case 1046: case 1047:
       if (HIWORD(wParam) == BN_CLICKED) ShowPendingFeature("collection board command");
       return TRUE;

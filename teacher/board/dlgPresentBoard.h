@@ -48,6 +48,16 @@ class dlgPresentBoard : public CVariableDialog {
   void ClearDrawing();
   void UpdateCaption();
 
+  // Lessons (dlgPresentBoardLessons.cpp).
+  // An emphasis state of 2 (select-colour button pressed) goes back to 1.
+  void ResetEmphasis();
+  // Shows the newest lesson folder of the current mode; ask (button 1037): with text
+  // marking configured and that folder shown already, offers to switch the mode.
+  void SwitchBoardMode(bool ask);
+  // 0 when the lesson folder holds Lesson.ini and passes [Config] ViewLesson; else the
+  // lesson folder is emptied and -1.
+  int AcceptLessonFolder();
+
   // Message handlers.
   void OnDestroy();
   HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind);
