@@ -22,9 +22,11 @@ const DesignEntry kDesign[] = {
     {813, {0, 58, 48, 71}},    {815, {48, 58, 83, 71}},
 };
 
-// The row's tool controls, from 1026 to 1052 in the template's order.
-const int kRowControls[] = {1026, 1027, 1028, 1029, 1030, 1031, 1032, 1033,
-                            1034, 1035, 1036, 1037, 1038, 1053, 1052};
+// The row's tool controls, from 1026 to 1052 in the template's order, and the drawing
+// tools that stand in the row in the selection display (left in the caption line, they
+// would lie over 813 and 815).
+const int kRowControls[] = {1026, 1027, 1028, 1029, 1030, 1031, 1032, 1033, 1034, 1035,
+                            1036, 1037, 1038, 1053, 1052, 1042, 1043, 1044, 1045};
 // The column's tool controls; each goes down by its design left.
 const int kColumnTools[] = {1026, 1027, 1042, 1028, 1043, 1029, 1044, 1030, 1031, 1045,
                             1032, 1033, 1034, 1035, 1036, 1037, 1038, 1053, 1052};

@@ -1,11 +1,14 @@
 // Stand-ins for what later work brings to the board: the enlarged view that opens a
-// cell's work, and the drawing layer of the selection display. None of them pretends:
+// cell's work, its pen menu, printing, the minimised bar, the quiz screens, and the
+// drawing layer of the selection display. None of them pretends:
 // a pending screen says so, logs it, and presses its own OK after 5 seconds, so a board
 // mirrored on the blackboard PC never waits; the layer draws nothing. Each goes when its
 // real code lands.
 #include "teacher/board/BoardPending.h"
 
 #include <windows.h>
+
+#include <algorithm>
 
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/log.h"
@@ -58,3 +61,93 @@ void DrawingLayer::BlitTo(HDC) {}
 bool DrawingLayer::HandleMouseMessage(MSG*) { return false; }
 void DrawingLayer::UpdateCursor() { SetCursor(LoadCursor(nullptr, IDC_ARROW)); }
 bool DrawLabelGlyph(DrawingLayer*, const RECT&, int, int) { return false; }
+
+void ShowDrawingPending() { ShowPendingFeature("drawing on works"); }
+
+// The enlarged view's lookups over the shown cells.
+int ctrlPresentThumbnail::FindNextWork(int after, CString& path, CString* caption) {
+  std::vector<ThumbnailCell*>& shown = Shown();
+  for (int i = std::max(after + 1, 0); i < static_cast<int>(shown.size()); ++i) {
+    ThumbnailCell* cell = shown[i];
+    if (cell->m_itemPath.IsEmpty()) continue;
+    if (!path.IsEmpty() && cell->m_itemPath.CompareNoCase(path) != 0) continue;
+    if (path.IsEmpty()) path = cell->m_itemPath;
+    if (caption) {
+      if (m_captionMode != 0)
+        caption->Format("%s　%s", cell->m_caption.GetString(), cell->m_displayName.GetString());
+      else
+        caption->Format("%d 番", cell->m_seat);
+    }
+    return i;
+  }
+  return -1;
+}
+
+int ctrlPresentThumbnail::FindCellBackColor(const CString& path) {
+  for (ThumbnailCell* cell : Shown())
+    if (cell->m_itemPath == path) return static_cast<int>(cell->m_backgroundColour);
+  return -1;
+}
+
+void ctrlPresentThumbnail::ShowCellMenu(int, int, bool) { ShowPendingFeature("pen settings menu"); }
+
+void ctrlPresentThumbnail::PrintSelection() { ShowPendingFeature("printing of works"); }
+
+INT_PTR ShingleView::DoModal() {
+  CSingleLock lock(&theApp.m_stateLock, TRUE);
+  if (theApp.m_pendingWindowKind == 2) theApp.m_pendingWindowKind = 0;
+  lock.Unlock();
+  ShowPendingFeature("enlarged view of a work");
+  return 1;
+}
+
+INT_PTR CMiniBtn::DoModal() {
+  ShowPendingFeature("minimised board bar");
+  return 1;
+}
+
+bool QuizScreensPending() {
+  ShowPendingFeature("quiz");
+  return true;
+}
+
+int ChoiceRadioPosition(int choiceId) {
+  switch (choiceId) {
+    case 1: return 1;
+    case 2: return 2;
+    case 3: return 4;
+    case 4: return 3;
+    case 5: return 4;
+    case 6: return 5;
+    default: return 1;
+  }
+}
+
+const char* ChoiceKindText(int choiceId) {
+  static const char* const kTexts[] = {"123", "ABC", "いろは", "あいう", "アイウ", "○×△"};
+  return choiceId >= 1 && choiceId <= 6 ? kTexts[choiceId - 1] : "その他";
+}
+
+INT_PTR CSetAnaraizer::DoModal() {
+  ShowPendingFeature("quiz set-up");
+  return 2;
+}
+
+INT_PTR CSetAnaraizerStart::DoModal() {
+  ShowPendingFeature("running quiz");
+  return 2;
+}
+
+INT_PTR CCapScreen::DoModal() {
+  ShowPendingFeature("quiz result monitor");
+  return 1;
+}
+
+int GetAnalyzerHistoryCount() {
+  return static_cast<int>(GetPrivateProfileIntA("lesson", "max", 0, CurrentLessonFolder() + "Analyzer.ini"));
+}
+
+int AppendAnalyzerHistory(int, int) {
+  ShowPendingFeature("quiz history");
+  return 0;
+}

@@ -3,6 +3,9 @@
 // stand-ins; each goes when its real code lands.
 #include <windows.h>
 
+#include "classlib/cstring.h"
+#include "classlib/wnd.h"
+
 // Tells that a feature is not in this build yet: logs a warning and shows
 // "この機能はまだ使えません。", whose OK presses itself after 5 seconds.
 void ShowPendingFeature(const char* feature);
@@ -36,3 +39,95 @@ class DrawingLayer {
 // Draws label index of a label set (full-width digits, letters or kana) as a badge in
 // rect on the layer; false when nothing was drawn (the stand-in draws nothing).
 bool DrawLabelGlyph(DrawingLayer* layer, const RECT& rect, int labelSet, int index);
+
+// --- Stand-ins of the board's commands: each screen says it is not in this build and
+// returns what a cancel returns; the lookups of the enlarged view are real.
+
+// The pen and eraser the teacher chose draw nothing yet: says so.
+void ShowDrawingPending();
+
+// Background colour of a work that has none.
+constexpr COLORREF kNoViewColour = 0xFF000000;
+
+// The enlarged view of one work (dialog 212, window kind 2). The opener sets the work, the
+// member's own background picture, the work's background colour and the caption before
+// the run. DoModal: 2 next work, 4 show again, anything else closed; the stand-in clears a
+// pending kind 2 (it opened) and returns 1.
+class ShingleView {
+ public:
+  explicit ShingleView(CWnd* parent = nullptr) : m_parent(parent) {}
+  INT_PTR DoModal();
+  CString m_itemPath;
+  CString m_backgroundPath;
+  COLORREF m_backgroundColour = kNoViewColour;
+  CString m_captionSuffix;
+  CWnd* m_parent;
+};
+
+// The minimised bar (template 468, window kind 14): result 1 "一覧", 2 "初期". The
+// stand-in returns 1, back to the board.
+class CMiniBtn {
+ public:
+  explicit CMiniBtn(CWnd* parent = nullptr) : m_parent(parent) {}
+  INT_PTR DoModal();
+  int m_oneButton = 0;
+  int m_frontPeriod = 5000;
+  UINT_PTR m_frontTimer = 0;
+  bool m_leftHalf = true;
+  CWnd* m_parent;
+};
+
+// The quiz screens are not in this build: the board's quiz command says so and stops
+// before any question, request or screen. True while that is so.
+bool QuizScreensPending();
+
+// The quiz's choice kind shown as the set-up's 1-based radio position: 1 "123", 2 "ABC",
+// 3 "あいう", 4 "アイウ", 5 "○×△"; "いろは" shows as "アイウ", an unknown kind as "123".
+int ChoiceRadioPosition(int choiceId);
+// "123", "ABC", "いろは", "あいう", "アイウ", "○×△" or "その他".
+const char* ChoiceKindText(int choiceId);
+
+// The quiz set-up (template 207, window kind 13): results 1 start, 6 history, other
+// cancel; the chosen number of choices is m_countIndex + 2.
+class CSetAnaraizer {
+ public:
+  CSetAnaraizer(CWnd* parent, int kindPosition, int count)
+      : m_parent(parent), m_kindPosition(kindPosition), m_count(count) {}
+  INT_PTR DoModal();
+  int ChosenCount() const { return m_countIndex + 2; }
+  int m_kindIndex = 0;
+  int m_countIndex = 0;
+  CWnd* m_parent;
+  int m_kindPosition, m_count;
+};
+
+// The running quiz (template 211, window kind 8): results 1 chart, 6 summary, 2 stop;
+// m_practiceIdCopy empty when no quiz was started.
+class CSetAnaraizerStart {
+ public:
+  CSetAnaraizerStart(const char* startText, CWnd* parent) : m_startText(startText), m_parent(parent) {}
+  INT_PTR DoModal();
+  CString m_startText;
+  CString m_practiceIdCopy;
+  CWnd* m_parent;
+};
+
+// The quiz result monitor (template 206, window kind 4): practice id text or none, chart
+// kind (-1 the configured default, 1 the summary); a history entry's date and number may
+// be set before the run.
+class CCapScreen {
+ public:
+  CCapScreen(CWnd* parent, const char* practiceId, int chartKind)
+      : m_parent(parent), m_practiceText(practiceId ? practiceId : ""), m_chartKind(chartKind) {}
+  INT_PTR DoModal();
+  CWnd* m_parent;
+  CString m_practiceText;
+  int m_chartKind;
+  CString m_captionText;
+  int m_historyIndex = 0;
+};
+
+// The quiz history of the lesson folder ("Analyzer.ini"): [lesson] max (0 when missing),
+// and a new entry appended.
+int GetAnalyzerHistoryCount();
+int AppendAnalyzerHistory(int practiceId, int choiceCount);

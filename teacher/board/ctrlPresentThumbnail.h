@@ -147,6 +147,25 @@ class ctrlPresentThumbnail : public strokeViewerHelper {
   // Opens a cell's work in the enlarged view.
   void OpenCell(int index);
 
+  // --- drawing tools, menu, print and the enlarged view's lookups ---
+  // The tool (pen, eraser, pointer) on the overlay's layer when there is one, then on the
+  // grid's own layer, each with its cursor.
+  void SetPenTool();
+  void SetEraserTool();
+  void SetPointerTool();
+  // Empties the overlay's layer and the grid's own, and repaints them.
+  void ClearDrawing();
+  // The tool menu (menu 129) at a screen point; byClick: opened by a click on a cell.
+  void ShowCellMenu(int x, int y, bool byClick);
+  // Prints or exports the picked works.
+  void PrintSelection();
+  // The next shown cell after `after` with a work: the one whose work is path
+  // (case-insensitive), or with an empty path the first one, whose path it then takes;
+  // -1 when none. caption: the cell's caption for the enlarged view.
+  int FindNextWork(int after, CString& path, CString* caption);
+  // The background colour of the first shown cell whose work is path exactly; -1 none.
+  int FindCellBackColor(const CString& path);
+
   // --- selection display ---
   void SetSelectionDisplay(bool on, bool redraw);
   bool IsSelectionDisplay() const { return m_selectionDisplay; }

@@ -398,7 +398,10 @@ void dlgPresentBoard::SetSelectionMode(bool on) {
   if (batch) EndDeferWindowPos(batch);
   if (!on) {
     GetDlgItem(1034)->ShowWindow(theApp.m_emphasisState >= 1 ? SW_SHOW : SW_HIDE);
-    OnSelectionChanged();
+    // As OnSelectionChanged, which would return at once: the grid still shows the picks.
+    bool picked = (m_sortMode & 2) != 0 || m_grid.CountPicked() > 0;
+    GetDlgItem(1033)->ShowWindow(picked ? SW_SHOW : SW_HIDE);
+    GetDlgItem(1032)->ShowWindow(picked ? SW_HIDE : SW_SHOW);
   }
   m_grid.SetSelectionDisplay(on, true);
   if (on) {
@@ -435,22 +438,26 @@ void dlgPresentBoard::OnManualOrder() {
 }
 
 void dlgPresentBoard::SelectTool(int id) {
-  int tool = id == 1043 ? 0 : id == 1044 ? 1 : 2;
-  m_drawingLayer.SetTool(tool);
+  if (id == 1043)
+    m_grid.SetPenTool();
+  else if (id == 1044)
+    m_grid.SetEraserTool();
+  else
+    m_grid.SetPointerTool();
   UINT offset = static_cast<UINT>(GetBitmapSetOffset());
   // The current tool's button shows its pressed picture in every state.
   struct {
     int id, index;
     UINT normal, pressed;
-  } tools[3] = {{1043, 15, 444, 445}, {1044, 16, 446, 447}, {1042, 14, 442, 443}};
+  } tools[2] = {{1043, 15, 444, 445}, {1044, 16, 446, 447}};
   for (auto& t : tools) {
     UINT normal = t.id == id ? t.pressed : t.normal;
     m_buttons[t.index].LoadBitmaps(normal + offset, t.pressed + offset, 0, t.pressed + offset);
     if (m_buttons[t.index].m_hWnd) m_buttons[t.index].Invalidate();
   }
+  // The pointer's button is pressed for as long as the pointer is the tool.
+  if (CWnd* pointer = GetDlgItem(1042)) pointer->EnableWindow(id == 1043 || id == 1044);
 }
-
-void dlgPresentBoard::ClearDrawing() { m_drawingLayer.Clear(); }
 
 void dlgPresentBoard::OnDestroy() {
   KillTimer(kBoardReloadTimer);
@@ -534,6 +541,8 @@ BOOL dlgPresentBoard::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 
 BOOL dlgPresentBoard::OnCommand(WPARAM wParam, LPARAM lParam) {
   int id = LOWORD(wParam);
+  // The tool strip acts on clicks only (the check boxes and buttons notify nothing else here).
+  if (id >= 1026 && id <= 1053 && HIWORD(wParam) != BN_CLICKED) return TRUE;
   switch (id) {
     case 1041:
       EndDialog(IDOK);
@@ -550,21 +559,27 @@ BOOL dlgPresentBoard::OnCommand(WPARAM wParam, LPARAM lParam) {
     case 1022:
       OnBnClickedDockSide();
       return TRUE;
-    case 1042:
-      SelectTool(id);
-      return TRUE;
-    case 1043:
-    case 1044:
-      SelectTool(id);
-      // The teacher's own click on the pen or eraser: say that nothing will be drawn.
-      if (lParam && HIWORD(wParam) == BN_CLICKED) ShowPendingFeature("drawing on works");
-      return TRUE;
-    case 1045:
-      ClearDrawing();
-      return TRUE;
-    case 1037:
-      SwitchBoardMode(true);
-      return TRUE;
+    // Lesson commands.
+    case 1037: SwitchBoardMode(true); return TRUE;
+    case 1035: OnBnClickedPrevLesson(); return TRUE;
+    case 1036: OnBnClickedNextLesson(); return TRUE;
+    case 1026: OnBnClickedArrival(); return TRUE;
+    case 1031: OnBnClickedSelectionOrder(); return TRUE;
+    case 1027: OnBnClickedNames(); return TRUE;
+    case 1032: case 1033: OnBnClickedSelectAll(); return TRUE;
+    case 1028: OnBnClickedSelectionDisplay(); return TRUE;
+    case 1030: OnBnClickedEmphasis(); return TRUE;
+    case 1034: OnBnClickedSelectColor(); return TRUE;
+    case 1047: OnBnClickedZoom(); return TRUE;
+    case 1046: OnBack(); return TRUE;
+    // Tool commands.
+    case 1042: OnBnClickedPointer(); return TRUE;
+    case 1043: OnBnClickedPen(); return TRUE;
+    case 1044: OnBnClickedEraser(); return TRUE;
+    case 1045: OnBnClickedClear(); return TRUE;
+    case 1052: OnBnClickedPrint(); return TRUE;
+    case 1038: OnBnClickedAnalyzer(); return TRUE;
+    case 1053: OnBnClickedTimer(); return TRUE;
     case 32784:
       UpdateSendButton(false);
       return TRUE;
@@ -577,9 +592,7 @@ BOOL dlgPresentBoard::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDOK:
     case IDCANCEL:
       return TRUE;  // ENTER and ESC do not end the board; only "終了" does
-    case 1026: case 1027: case 1028: case 1029: case 1030: case 1031: case 1032: case 1033:
-    case 1034: case 1035: case 1036: case 1038: case 1039: case 1040: case 1052:
-    case 1053: case 813: case 815: case 1046: case 1047:
+    case 1029: case 1039: case 1040: case 813: case 815:
       if (HIWORD(wParam) == BN_CLICKED) ShowPendingFeature("collection board command");
       return TRUE;
     default:

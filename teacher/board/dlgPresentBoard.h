@@ -42,10 +42,6 @@ class dlgPresentBoard : public CVariableDialog {
   void OnSortRequest();
   void OnManualOrder();
   void SelectTool(int id);
-  void SetPenTool() { SelectTool(1043); }
-  void SetEraserTool() { SelectTool(1044); }
-  void SetPointerTool() { SelectTool(1042); }
-  void ClearDrawing();
   void UpdateCaption();
 
   // Lessons (dlgPresentBoardLessons.cpp).
@@ -57,6 +53,28 @@ class dlgPresentBoard : public CVariableDialog {
   // 0 when the lesson folder holds Lesson.ini and passes [Config] ViewLesson; else the
   // lesson folder is emptied and -1.
   int AcceptLessonFolder();
+
+  // Lesson commands (dlgPresentBoardLessons.cpp).
+  void OnBnClickedNextLesson();
+  void OnBnClickedPrevLesson();
+  void OnBnClickedArrival();
+  void OnBnClickedSelectionOrder();
+  void OnBnClickedNames();
+  void OnBnClickedSelectAll();
+  void OnBnClickedSelectionDisplay();
+  void OnBnClickedEmphasis();
+  void OnBnClickedSelectColor();
+  void OnBnClickedZoom();
+  void OnBack();
+
+  // Tool commands (dlgPresentBoardTools.cpp).
+  void OnBnClickedPointer();
+  void OnBnClickedPen();
+  void OnBnClickedEraser();
+  void OnBnClickedClear();
+  void OnBnClickedPrint();
+  void OnBnClickedAnalyzer();
+  void OnBnClickedTimer();
 
   // Message handlers.
   void OnDestroy();

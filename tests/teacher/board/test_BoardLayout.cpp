@@ -51,8 +51,8 @@ TEST(BoardLayout, RowAtTheTop) {
   EXPECT_EQ(m[1021].cx, 800);
   EXPECT_EQ(m[1021].cy, 20);
   EXPECT_FALSE(m[1026].size);
-  // The hidden switch, the hidden label and the drawing tools stay where they are.
-  EXPECT_EQ(m.count(1022) + m.count(1051) + m.count(1043), 0u);
+  // The hidden switch and the hidden label stay where they are.
+  EXPECT_EQ(m.count(1022) + m.count(1051), 0u);
 }
 
 TEST(BoardLayout, RowAtTheBottom) {

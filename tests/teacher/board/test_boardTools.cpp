@@ -1,0 +1,304 @@
+// The board's tool commands: the drawing tools of the selection display and where they
+// stand, print or minimise, the quiz while its screens are not in this build, and the
+// lesson timer on this PC or on the blackboard PC (commands 330 and 340 at a peer).
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../app/BoxDriver.h"
+#include "board_window.h"
+#include "picture/pngcodec.h"
+#include "support/BoardFixture.h"
+#include "teacher/app/CMessageBox.h"
+#include "teacher/board/BoardLayout.h"
+#include "teacher/connect/BoardProtocol.h"
+#include "teacher/connect/SchoolServerFixture.h"
+#include "teacher/tools/CTimerDlg.h"
+#include "teacher/tools/TimerScreen.h"
+#include "teacher/tools/dlgSetAlarm.h"
+
+namespace {
+
+bool WriteChunk(void* file, const void* data, size_t size) {
+  return fwrite(data, 1, size, static_cast<FILE*>(file)) == size;
+}
+
+// The window as the screen shows it, as a PNG under the build tree.
+void SaveShot(HWND window, const char* name) {
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Pump(20);
+  RECT r;
+  GetWindowRect(window, &r);
+  int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, dib);
+  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  SelectObject(memory, old);
+  GdiFlush();
+  std::string dir = "Z:" SCREENSHOT_DIR "/";
+  for (char& c : dir)
+    if (c == '/') c = '\\';
+  lesson_folder::MakeFolders(dir);
+  FILE* file = fopen((dir + name).c_str(), "wb");
+  if (file) {
+    PngSink sink = {WriteChunk, file};
+    WritePngStream(reinterpret_cast<const DibHeader*>(&info.bmiHeader), bits, false, &sink, 6);
+    fclose(file);
+  }
+  DeleteObject(dib);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  printf("screenshot: %s/%s\n", SCREENSHOT_DIR, name);
+}
+
+// Presses OK on the pending-feature box as soon as it shows.
+void CALLBACK PressPendingBox(HWND, UINT, UINT_PTR, DWORD) {
+  HWND box = FindWindowA("#32770", "TavLumora");
+  if (box && GetWindowThreadProcessId(box, nullptr) == GetCurrentThreadId()) PostMessage(box, WM_COMMAND, IDOK, 0);
+}
+
+// Answers the program's own boxes with a button and keeps their texts; other screens on
+// top of the stack are handed to `other`.
+struct Screens {
+  explicit Screens(int answer = 1) : m_answer(answer) { Arm(); }
+  void Arm() {
+    m_driver.At(60, [this](CWnd* top) {
+      if (CMessageBox* message = dynamic_cast<CMessageBox*>(top)) {
+        m_texts.push_back(message->m_message.GetString());
+        message->EndDialog(m_answer);
+      } else if (m_other && !dynamic_cast<dlgPresentBoard*>(top)) {
+        m_other(top);
+      }
+      Arm();
+    });
+  }
+  BoxDriver m_driver;
+  int m_answer;
+  std::vector<std::string> m_texts;
+  std::function<void(CWnd*)> m_other;
+};
+
+class Tools : public Board {
+ protected:
+  void SetUp() override {
+    Board::SetUp();
+    {
+      CSingleLock lock(&theApp.m_stateLock, TRUE);
+      theApp.m_windowStack.clear();
+      theApp.m_peerHost.Empty();
+      theApp.m_peerPort.Empty();
+    }
+    theApp.m_mediaBoard = 0;
+    theApp.PushWindow(nullptr, WindowKindToolBar);
+  }
+  void TearDown() override {
+    Board::TearDown();
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_windowStack.clear();
+    theApp.m_peerHost.Empty();
+    theApp.m_peerPort.Empty();
+    theApp.m_pendingWindowKind = 0;
+    theApp.m_mediaBoard = 0;
+  }
+  void Command(int id) { SendMessage(board_->m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+  // A command whose pending-feature box is pressed; the log it wrote.
+  std::string PendingCommand(int id) {
+    MarkLog();
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, PressPendingBox);
+    Command(id);
+    KillTimer(nullptr, timer);
+    return LogSinceStart();
+  }
+  bool Visible(int id) { return IsWindowVisible(GetDlgItem(board_->m_hWnd, id)) != FALSE; }
+  bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(board_->m_hWnd, id)) != FALSE; }
+  void SetPeer(int port) {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_peerHost = "127.0.0.1";
+    theApp.m_peerPort = std::to_string(port).c_str();
+  }
+};
+
+// In the row positions the drawing tools stand in the row, at their design lefts (left in
+// the caption line they lay over "黒板表示" and "黒板最小").
+TEST(BoardToolsLayout, DrawingToolsGoWithTheRow) {
+  BoardLayoutInput in;
+  in.width = 800;
+  in.height = 600;
+  in.units = {8, 16};  // one dialog unit = 2 pixels both ways: the caption line is 20 high
+  struct Expect {
+    int position, id, x, y;
+  } expects[] = {
+      {0, 1042, 36, 24}, {0, 1043, 68, 24}, {0, 1044, 100, 24}, {0, 1045, 164, 24},
+      {2, 1042, 36, 564}, {2, 1043, 68, 564}, {2, 1044, 100, 564}, {2, 1045, 164, 564},
+  };
+  for (const Expect& e : expects) {
+    in.btnPosition = e.position;
+    std::map<int, ControlPlace> places;
+    for (const ControlPlace& p : ComputeBoardLayout(in)) places[p.id] = p;
+    ASSERT_TRUE(places.count(e.id)) << e.position << " " << e.id;
+    EXPECT_EQ(places[e.id].x, e.x) << e.position << " " << e.id;
+    EXPECT_EQ(places[e.id].y, e.y) << e.position << " " << e.id;
+  }
+}
+
+TEST_F(Tools, DrawingToolsActInTheSelectionDisplayAndTheSecondPressOpensTheMenu) {
+  Open();
+  DrawingLayer& layer = board_->m_grid.m_drawingLayer;
+  // Outside the selection display the tools do nothing.
+  Command(1042);
+  EXPECT_EQ(layer.m_tool, DrawingLayer::kPen);
+  for (int i : {2, 3, 4, 5}) board_->m_grid.m_cells[i]->m_picked = 1;
+  board_->SetSelectionMode(true);
+  ASSERT_TRUE(Visible(1043));
+  // The drawing tools in the row (the grid's picture under Wine may lag: its frames are
+  // drawn through Direct2D).
+  SaveShot(board_->m_hWnd, "board_selection_tools_row.png");
+  struct Step {
+    int id;
+    int tool;
+    bool pointerEnabled;
+    const char* notice;  // the pending feature logged, or none
+  } steps[] = {
+      {1042, DrawingLayer::kPointer, false, nullptr},
+      {1044, DrawingLayer::kEraser, true, "drawing on works"},
+      {1044, DrawingLayer::kEraser, true, "pen settings menu"},  // the second press: the menu
+      {1043, DrawingLayer::kPen, true, "drawing on works"},
+      {1043, DrawingLayer::kPen, true, "pen settings menu"},
+      {1045, DrawingLayer::kPen, true, nullptr},
+      {1042, DrawingLayer::kPointer, false, nullptr},
+  };
+  for (const Step& s : steps) {
+    std::string log = PendingCommand(s.id);
+    EXPECT_EQ(layer.m_tool, s.tool) << s.id;
+    EXPECT_EQ(Enabled(1042), s.pointerEnabled) << s.id;
+    if (s.notice)
+      EXPECT_NE(log.find(s.notice), std::string::npos) << s.id << " " << s.notice;
+    else
+      EXPECT_EQ(log.find("not available"), std::string::npos) << s.id;
+  }
+}
+
+TEST_F(Tools, PrintWithoutPicksOffersToMinimiseAndComesBack) {
+  Open();
+  {
+    Screens screens(2);  // cancel: nothing
+    Command(1052);
+    ASSERT_EQ(screens.m_texts.size(), 1u);
+    EXPECT_EQ(screens.m_texts[0].rfind("未選択では印刷できません。", 0), 0u);
+    EXPECT_TRUE(IsWindowVisible(board_->m_hWnd));
+  }
+  {
+    // Yes: the board hides behind the minimised bar, whose stand-in says so and returns
+    // to the board.
+    Screens screens(1);
+    EXPECT_NE(PendingCommand(1052).find("minimised board bar"), std::string::npos);
+    EXPECT_TRUE(IsWindowVisible(board_->m_hWnd));
+    EXPECT_EQ(theApp.m_miniBar, nullptr);
+  }
+  board_->m_grid.m_cells[0]->m_picked = 1;
+  EXPECT_NE(PendingCommand(1052).find("printing of works"), std::string::npos);
+}
+
+// While the quiz screens are not in this build, the quiz button says so before it asks,
+// ends or sends anything.
+TEST_F(Tools, QuizSaysItIsPendingAndSendsNothing) {
+  SchoolServerFixture server;
+  ASSERT_TRUE(server.Started());
+  ASSERT_TRUE(server.LogIn());
+  theApp.m_autoSend = 1;
+  Open();
+  char none[1] = "";
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_paintMode = 2;
+  }
+  ASSERT_EQ(theApp.ServerRequest(2, none), 1);
+  server.server.ClearRequests();
+  EXPECT_NE(PendingCommand(1038).find("quiz"), std::string::npos);
+  EXPECT_TRUE(server.server.Requests().empty());
+  EXPECT_EQ(theApp.Activity(), 9);
+  EXPECT_TRUE(server.Boxes().empty());
+  theApp.m_autoSend = 0;
+}
+
+// A teacher PC with a blackboard PC runs the countdown there: 340 with the set-up's
+// values; nothing shows here.
+TEST_F(Tools, TimerOnATeacherPcRunsOnTheBlackboardPc) {
+  // 5 minutes, bells at 3 and 1, end bell, opaque, a colour for bell 1 only.
+  theApp.WriteProfileString("Alarm", "<nologin>", "5,3,1,1,0,1,0");
+  OneShotPeer peer(FormatBoardReply("ok"));
+  SetPeer(peer.m_port);
+  Open(false);
+  Screens screens;
+  screens.m_other = [](CWnd* top) {
+    if (dynamic_cast<dlgSetAlarm*>(top)) top->PostMessage(WM_COMMAND, IDOK, 0);
+  };
+  Command(1053);
+  EXPECT_EQ(FirstReplyText(peer.m_request), "340 5,3,1,1,00FFFFFF,0000FFFF,00000000");
+  for (const WindowStackEntry& e : theApp.CopyWindowStack())
+    EXPECT_TRUE(e.kind != WindowKindTimerDlg && e.kind != WindowKindTimerScreen);
+  theApp.WriteProfileString("Alarm", "<nologin>", nullptr);
+}
+
+// The blackboard PC mirroring a countdown asks the teacher PC for its state (330): only a
+// whole state counts, and it chooses the window by the pending kind; the echo of a PC
+// without a countdown leaves the set-up's values and [Alarm] screen.
+TEST_F(Tools, TimerMirrorTakesOnlyAWholeStateFromThePeer) {
+  struct Case {
+    const char* reply;
+    const char* screen;
+    int pending;
+    int kind;       // the countdown that opens
+    bool mirrored;  // it counts on from the other PC's seconds
+  } cases[] = {
+      {"330 ", "dlg", 10, WindowKindTimerDlg, false},
+      {"125,300,180,1,FFFFFFFF,0000FFFF,00FF00FF", "full", 10, WindowKindTimerDlg, true},
+      {"125,300,180,1,FFFFFFFF,0000FFFF,00FF00FF", "dlg", 3, WindowKindTimerScreen, true},
+      {"125,300,180,1,FFFFFFFF,0000FFFF", "dlgfull", 3, WindowKindTimerDlg, false},  // six fields
+  };
+  theApp.m_mediaBoard = 1;
+  for (const Case& c : cases) {
+    OneShotPeer peer(FormatBoardReply(c.reply));
+    SetPeer(peer.m_port);
+    theApp.WriteProfileString("Alarm", "screen", c.screen);
+    Open(false);
+    theApp.SetPendingWindowKind(c.pending);
+    int kind = -1;
+    bool mirrored = false;
+    Screens screens;
+    screens.m_other = [&](CWnd* top) {
+      if (CTimerDlg* dlg = dynamic_cast<CTimerDlg*>(top)) {
+        kind = WindowKindTimerDlg;
+        mirrored = dlg->m_countdown.Mirrored();
+      } else if (TimerScreen* full = dynamic_cast<TimerScreen*>(top)) {
+        kind = WindowKindTimerScreen;
+        mirrored = full->m_countdown.Mirrored();
+      } else {
+        return;
+      }
+      top->PostMessage(WM_COMMAND, IDCANCEL, 0);
+    };
+    Command(1053);
+    EXPECT_EQ(FirstReplyText(peer.m_request), "330 ") << c.reply;
+    EXPECT_EQ(kind, c.kind) << c.reply;
+    EXPECT_EQ(mirrored, c.mirrored) << c.reply;
+    EXPECT_EQ(theApp.PendingWindowKind(), 0) << c.reply;
+    Close();
+  }
+  theApp.WriteProfileString("Alarm", "screen", nullptr);
+}
+
+}  // namespace
