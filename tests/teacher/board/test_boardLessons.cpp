@@ -151,10 +151,17 @@ TEST_F(Lessons, StepsWalkTheNumberedLessonsAcrossGapsAndTheFilter) {
       EXPECT_TRUE(boxes.m_texts.empty()) << boxes.m_texts[0];
     }
   }
-  // None of the newer ones accepted ("9" is the newest by its id, but its teacher is
-  // another's): the lesson shown stays.
+  // Clicks met while a step drains the queue are dropped; a quit is passed on.
+  PostMessage(board_->m_hWnd, WM_COMMAND, MAKEWPARAM(1035, BN_CLICKED), 0);
+  PostMessage(board_->m_hWnd, WM_COMMAND, MAKEWPARAM(1036, BN_CLICKED), 0);
+  PostQuitMessage(7);
   Command(1035);
   ASSERT_EQ(Folder(), root_ + "5\\");
+  MSG quit;
+  EXPECT_TRUE(PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(quit.wParam, 7u);
+  // None of the newer ones accepted ("9" is the newest by its id, but its teacher is
+  // another's): the lesson shown stays.
   lesson_folder::LessonSpec spec;
   spec.teacher = "8";
   spec.tid = "7";
@@ -304,9 +311,11 @@ TEST_F(Lessons, EmphasisAndSelectColourMachines) {
     EXPECT_EQ(theApp.m_emphasisState, s.emphasis) << i;
     EXPECT_EQ(board_->m_grid.m_selectColor, s.selectColour) << i;
     EXPECT_EQ(Visible(1034), s.colourShown) << i;
-    if (s.id == 1034 || s.emphasis == 0) EXPECT_EQ(colour->m_state, board_->m_grid.m_selectColor) << i;
+    if (s.id == 1034 || s.emphasis == 0) {
+      EXPECT_EQ(colour->m_state, board_->m_grid.m_selectColor) << i;
+    }
   }
-  // Emphasis on, the select colour stepped to 3, names on two lines, sorted by arrival.
+  // Emphasis on, the select colour stepped twice, names on two lines, sorted by arrival.
   Command(1030);
   for (int i = 0; i < 3; ++i) Command(1034);
   for (int i : {2, 9, 17}) board_->m_grid.m_cells[i]->m_selectColour = 3;
@@ -412,7 +421,9 @@ TEST_F(Lessons, ZoomFindsTheWorksAndOpensTheViewOnTheMirroredOne) {
     CString path = c.path, caption;
     EXPECT_EQ(grid.FindNextWork(c.after, path, &caption), c.index) << c.after << " " << c.path.GetString();
     EXPECT_STREQ(path, c.found);
-    if (c.index == 4) EXPECT_STREQ(caption, "5 番");
+    if (c.index == 4) {
+      EXPECT_STREQ(caption, "5 番");
+    }
   }
   EXPECT_EQ(grid.FindCellBackColor(fifth), static_cast<int>(RGB(1, 2, 3)));
   EXPECT_EQ(grid.FindCellBackColor(lower), -1);  // exact only

@@ -1,6 +1,7 @@
 // The board's tool commands: the drawing tools of the selection display and where they
 // stand, print or minimise, the quiz while its screens are not in this build, and the
 // lesson timer on this PC or on the blackboard PC (commands 330 and 340 at a peer).
+#include <winsock2.h>
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -184,10 +185,11 @@ TEST_F(Tools, DrawingToolsActInTheSelectionDisplayAndTheSecondPressOpensTheMenu)
     std::string log = PendingCommand(s.id);
     EXPECT_EQ(layer.m_tool, s.tool) << s.id;
     EXPECT_EQ(Enabled(1042), s.pointerEnabled) << s.id;
-    if (s.notice)
+    if (s.notice) {
       EXPECT_NE(log.find(s.notice), std::string::npos) << s.id << " " << s.notice;
-    else
+    } else {
       EXPECT_EQ(log.find("not available"), std::string::npos) << s.id;
+    }
   }
 }
 
