@@ -6,7 +6,7 @@
 #include "classlib/file.h"
 #include "teacher/app/CMessageBox.h"
 #include "teacher/app/appTavLumora.h"
-#include "teacher/app/ini.h"
+#include "teacher/app/log.h"
 #include "teacher/board/LessonFolder.h"
 #include "teacher/connect/ActivityFolder.h"
 #include "teacher/board/dlgPresentBoard.h"
@@ -337,6 +337,8 @@ void dlgPresentBoard::OnBnClickedSelectionDisplay() {
     // Showing the selection closes the collection.
     int code = activity == 35 ? 39 : activity;
     if (theApp.ServerRequest(code) <= 0) {
+      LogWarn(FormatStdString("ending activity %d failed", activity), "dlgPresentBoardLessons.cpp",
+              "OnBnClickedSelectionDisplay");
       CMessageBox box(this);
       box.ShowMessage(0, "接続が切れました。");
       UpdateSendButton(true);

@@ -376,7 +376,7 @@ void dlgPresentBoard::OnBnClickedTimer() {
   COLORREF background = 0xFFFFFF, first = 0x00FFFF, second = 0xFF00FF;
   CString screen = theApp.GetProfileString("Alarm", "screen", "full");
   Peer peer = CurrentPeer();
-  if (pending > 0) {
+  if (pending > 0 && !peer.host.IsEmpty()) {
     char reply[1024] = {};
     theApp.SendBoardCommand(peer.host, peer.port, 330, "", reply);
     // Only a whole countdown state counts; a PC without one echoes the request.
