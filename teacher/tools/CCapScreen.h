@@ -104,6 +104,9 @@ class CCapScreen : public CVariableDialog {
   void OnTimer(UINT_PTR id);
   void OnDestroy();
   LRESULT OnPageComplete(WPARAM, LPARAM);
+  // Button 8 is "締切り": the closing of screens reaches the monitor by 815 and cancel, so
+  // a command 8 from the program does nothing here.
+  bool EndsOnCloseCommand() const override { return false; }
 
   // The view's part of a navigation, replaceable by tests (no page loads under Wine):
   // starting it, and whether it has ended (completed, failed, or ready state 4).

@@ -39,12 +39,18 @@ class RecordingMonitor : public CCapScreen {
   std::vector<std::string> addresses;
   int zooms = 0;
   bool pageEnds = true;
+  bool realView = false;  // the browser view navigates too
   void (*onNavigate)(RecordingMonitor*) = nullptr;
-  void Click(int id) { SendMessage(WM_COMMAND, id, 0); }
+  // As a button's click arrives: with the button's window.
+  void Click(int id) {
+    CWnd* button = GetDlgItem(id);
+    SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button ? button->m_hWnd : nullptr));
+  }
 
  protected:
   void NavigateView(const CString& address) override {
     addresses.push_back(address.GetString());
+    if (realView) CCapScreen::NavigateView(address);
     if (onNavigate) onNavigate(this);
   }
   bool PageEnded() override { return pageEnds; }
@@ -213,6 +219,17 @@ TEST_F(MonitorTest, EachPageGivenToTheViewIsServedByTheStandIn) {
     }
     EXPECT_EQ(c.pages, pages);
     EXPECT_EQ(std::string::npos, monitor.addresses.front().find("jsessionid=;")) << "the session is in the address";
+  }
+
+  // The browser view's own request, when its engine makes one (Wine's makes none).
+  fixture.server.ClearRequests();
+  RecordingMonitor monitor(nullptr, practice.c_str(), 0);
+  monitor.realView = true;
+  RunModal(monitor, [](RecordingMonitor&) {});
+  for (const auto& r : fixture.server.Requests()) {
+    if (r.path.find("touch-analyzer-pie-chart.action") == std::string::npos) continue;
+    EXPECT_EQ("GET", r.method);
+    EXPECT_NE(std::string::npos, r.target.find("practiceId=" + practice + "&polling=true&istime=1700000000"));
   }
 }
 
@@ -560,6 +577,78 @@ TEST_F(MonitorTest, TheMirrorTakesTheLargestSizeAtTheWorkAreaCorner) {
   EXPECT_EQ(20, window.left);
   EXPECT_EQ(10, window.top);
   EXPECT_TRUE(window.Width() == 1600 || window.Height() == 1200) << window.Width() << "x" << window.Height();
+}
+
+TEST_F(MonitorTest, SwitchAndDeadline) {
+  StartQuiz();
+  theApp.m_analyzerView = 4;  // four choices
+  const std::string practice = Shared(&appTavLumora::m_practiceId).GetString();
+  RecordingMonitor monitor(nullptr, practice.c_str(), 0);
+  struct Seen {
+    CString caption;
+    int view;
+    std::string page;
+  };
+  std::vector<Seen> seen;
+  bool deadlineShown = false, deadlineEnabled = true;
+  RunModal(monitor, [&](RecordingMonitor& m) {
+    for (int i = 0; i < 2; ++i) {
+      m.Click(M::IDC_SWITCH);
+      seen.push_back({BoxDriver::Text(&m, M::IDC_SWITCH), theApp.m_analyzerView, PageOf(m.addresses.back())});
+    }
+    deadlineShown = BoxDriver::Visible(&m, M::IDC_DEADLINE);
+    fixture.server.ClearRequests();
+    m.Click(M::IDC_DEADLINE);
+    deadlineEnabled = m.GetDlgItem(M::IDC_DEADLINE)->IsWindowEnabled() != FALSE;
+  });
+  ASSERT_EQ(2u, seen.size());
+  EXPECT_STREQ("グラフ表示", seen[0].caption);
+  EXPECT_EQ(104, seen[0].view);
+  EXPECT_EQ(0u, seen[0].page.find("classworkteacher/touchanalyzer/summary.action?at=init&practiceId=" + practice));
+  EXPECT_STREQ("状況表示", seen[1].caption);
+  EXPECT_EQ(4, seen[1].view);
+  EXPECT_EQ(0u, seen[1].page.find("touch-analyzer-pie-chart.action?practiceId=" + practice));
+  EXPECT_TRUE(deadlineShown);
+  EXPECT_EQ((std::vector<std::string>{"check-summary-json.action", "stop"}), Requests());
+  EXPECT_FALSE(deadlineEnabled);
+  EXPECT_EQ(0, theApp.m_analyzerView);
+  EXPECT_EQ(0, theApp.Activity());
+}
+
+TEST_F(MonitorTest, ArrowsSwapCloseAndDeadlineAndTheClientAreaDragsTheWindow) {
+  theApp.m_mediaBoard = 1;  // no board buttons: the arrows act
+  RecordingMonitor monitor(nullptr, nullptr, 0);
+  auto left = [](CWnd* m, int id) { return BoxDriver::Rect(m, id).left; };
+  auto right = [](CWnd* m, int id) { return BoxDriver::Rect(m, id).right; };
+  bool closeRight = false, closeBack = false, groupRight = false, groupBack = false;
+  CRect before, after;
+  RunModal(monitor, [&](RecordingMonitor& m) {
+    m.Click(M::IDC_MOVE_RIGHT);
+    closeRight = left(&m, IDOK) > left(&m, M::IDC_DEADLINE);
+    groupRight = right(&m, M::IDC_HISTORY_BACK) == left(&m, M::IDC_HISTORY_NEXT) &&
+                 right(&m, M::IDC_HISTORY_NEXT) == left(&m, M::IDC_SWITCH) && right(&m, M::IDC_SWITCH) == left(&m, IDOK);
+    m.Click(M::IDC_MOVE_LEFT);
+    closeBack = left(&m, IDOK) < left(&m, M::IDC_DEADLINE);
+    groupBack = right(&m, IDOK) == left(&m, M::IDC_SWITCH) && right(&m, M::IDC_SWITCH) == left(&m, M::IDC_HISTORY_BACK) &&
+                right(&m, M::IDC_HISTORY_BACK) == left(&m, M::IDC_HISTORY_NEXT);
+
+    m.GetWindowRect(before);
+    m.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    m.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, 30));
+    // Client points follow the moved window: the cursor stays at the grab point plus its way.
+    m.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(30, 20));
+    m.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(90, 90));  // released: no more moves
+    m.GetWindowRect(after);
+  });
+  EXPECT_TRUE(closeRight);
+  EXPECT_TRUE(groupRight);
+  EXPECT_TRUE(closeBack);
+  EXPECT_TRUE(groupBack);
+  EXPECT_EQ(before.left + 50, after.left);
+  EXPECT_EQ(before.top + 30, after.top);
+  EXPECT_EQ(before.Size(), after.Size());
+  EXPECT_EQ(0, monitor.m_dragging);
+  theApp.m_mediaBoard = 0;
 }
 
 }  // namespace
