@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -445,3 +446,28 @@ int CStatusBar::Height() const {
   ::GetWindowRect(m_hWnd, &r);
   return r.bottom - r.top;
 }
+
+// --- CListBox ---
+int CListBox::AddString(LPCTSTR text) { return static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))); }
+int CListBox::GetCount() const { return static_cast<int>(::SendMessage(m_hWnd, LB_GETCOUNT, 0, 0)); }
+int CListBox::GetCurSel() const { return static_cast<int>(::SendMessage(m_hWnd, LB_GETCURSEL, 0, 0)); }
+int CListBox::SetCurSel(int index) { return static_cast<int>(SendMessage(LB_SETCURSEL, index)); }
+int CListBox::GetText(int index, CString& text) const {
+  int length = static_cast<int>(::SendMessage(m_hWnd, LB_GETTEXTLEN, index, 0));
+  if (length == LB_ERR) {
+    text.Empty();
+    return LB_ERR;
+  }
+  std::vector<TCHAR> buffer(length + 1);
+  int got = static_cast<int>(::SendMessage(m_hWnd, LB_GETTEXT, index, reinterpret_cast<LPARAM>(buffer.data())));
+  text = got == LB_ERR ? CString() : CString(buffer.data());
+  return got;
+}
+int CListBox::SetItemData(int index, DWORD_PTR data) {
+  return static_cast<int>(SendMessage(LB_SETITEMDATA, index, static_cast<LPARAM>(data)));
+}
+DWORD_PTR CListBox::GetItemData(int index) const {
+  return static_cast<DWORD_PTR>(::SendMessage(m_hWnd, LB_GETITEMDATA, index, 0));
+}
+void CListBox::SetColumnWidth(int width) { SendMessage(LB_SETCOLUMNWIDTH, width); }
+void CListBox::ResetContent() { SendMessage(LB_RESETCONTENT); }

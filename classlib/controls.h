@@ -210,3 +210,17 @@ class CListCtrl : public CWnd {
   int HitTest(POINT point) const;
   CHeaderCtrl* GetHeaderCtrl() const;
 };
+
+// A list box (the lesson comment's prepared lines).
+class CListBox : public CWnd {
+ public:
+  int AddString(LPCTSTR text);
+  int GetCount() const;
+  int GetCurSel() const;
+  int SetCurSel(int index);
+  int GetText(int index, CString& text) const;
+  int SetItemData(int index, DWORD_PTR data);
+  DWORD_PTR GetItemData(int index) const;
+  void SetColumnWidth(int width);
+  void ResetContent();
+};

@@ -37,6 +37,7 @@ std::string Narrow(const wchar_t* text) {
 class CHtmlViewSite : public IOleClientSite,
                       public IOleInPlaceSite,
                       public IOleInPlaceFrame,
+                      public IDocHostUIHandler,
                       public IDispatch {
  public:
   explicit CHtmlViewSite(CHtmlView* view) : m_view(view) {}
@@ -52,6 +53,8 @@ class CHtmlViewSite : public IOleClientSite,
       *out = static_cast<IOleInPlaceSite*>(this);
     else if (riid == IID_IOleInPlaceFrame || riid == IID_IOleInPlaceUIWindow)
       *out = static_cast<IOleInPlaceFrame*>(this);
+    else if (riid == IID_IDocHostUIHandler)
+      *out = static_cast<IDocHostUIHandler*>(this);
     else if (riid == IID_IDispatch || riid == DIID_DWebBrowserEvents2)
       *out = static_cast<IDispatch*>(this);
     else
@@ -122,41 +125,102 @@ class CHtmlViewSite : public IOleClientSite,
   STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
   STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
 
-  // IDispatch: the browser's events, and its questions for ambient properties. Only the
-  // document complete is a member; any other id answers DISP_E_MEMBERNOTFOUND, so the
-  // browser keeps its own default for a property rather than read an empty value.
+  // IDocHostUIHandler: the browser's defaults everywhere except the host information,
+  // which the view may give. (EnableModeless serves the frame and the handler alike.)
+  STDMETHODIMP ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) override { return S_FALSE; }
+  STDMETHODIMP GetHostInfo(DOCHOSTUIINFO* info) override {
+    if (!info) return E_INVALIDARG;
+    return m_view ? m_view->OnGetHostInfo(info) : E_NOTIMPL;
+  }
+  STDMETHODIMP ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
+                      IOleInPlaceUIWindow*) override {
+    return S_FALSE;
+  }
+  STDMETHODIMP HideUI() override { return S_OK; }
+  STDMETHODIMP UpdateUI() override { return S_OK; }
+  STDMETHODIMP OnDocWindowActivate(BOOL) override { return S_OK; }
+  STDMETHODIMP OnFrameWindowActivate(BOOL) override { return S_OK; }
+  STDMETHODIMP ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override { return S_OK; }
+  STDMETHODIMP TranslateAccelerator(LPMSG, const GUID*, DWORD) override { return S_FALSE; }
+  STDMETHODIMP GetOptionKeyPath(LPOLESTR* key, DWORD) override {
+    if (key) *key = nullptr;
+    return E_NOTIMPL;
+  }
+  STDMETHODIMP GetDropTarget(IDropTarget*, IDropTarget** out) override {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+  }
+  STDMETHODIMP GetExternal(IDispatch** out) override {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+  }
+  STDMETHODIMP TranslateUrl(DWORD, LPWSTR, LPWSTR* out) override {
+    if (out) *out = nullptr;
+    return S_FALSE;
+  }
+  STDMETHODIMP FilterDataObject(IDataObject*, IDataObject** out) override {
+    if (out) *out = nullptr;
+    return S_FALSE;
+  }
+
+  // IDispatch: the browser's events, and its questions for ambient properties. The events
+  // are the document complete and the navigation error; an ambient property is answered
+  // only when the view answers it, any other id answers DISP_E_MEMBERNOTFOUND, so the
+  // browser keeps its own default rather than read an empty value.
   STDMETHODIMP GetTypeInfoCount(UINT* n) override {
     *n = 0;
     return S_OK;
   }
   STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+  STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
                       UINT*) override {
+    if ((flags & DISPATCH_PROPERTYGET) && id != DISPID_DOCUMENTCOMPLETE && id != DISPID_NAVIGATEERROR) {
+      if (!m_view || !result) return DISP_E_MEMBERNOTFOUND;
+      VariantInit(result);
+      return m_view->OnAmbientProperty(id, result) ? S_OK : DISP_E_MEMBERNOTFOUND;
+    }
+    if (id == DISPID_NAVIGATEERROR) {
+      if (!m_view) return S_OK;
+      // Arguments come last first: (pDisp, URL, Frame, StatusCode, Cancel).
+      if (!params || params->cArgs < 5) return S_OK;
+      std::wstring url = Text(&params->rgvarg[3]), frame = Text(&params->rgvarg[2]);
+      VARIANT* code = &params->rgvarg[1];
+      if (V_VT(code) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(code)) code = V_VARIANTREF(code);
+      DWORD status = V_VT(code) == VT_I4 ? static_cast<DWORD>(V_I4(code)) : 0;
+      BOOL cancel = FALSE;
+      m_view->OnNavigateError(Local(url).c_str(), Local(frame).c_str(), status, &cancel);
+      VARIANT* out = &params->rgvarg[0];
+      if (cancel && V_VT(out) == (VT_BYREF | VT_BOOL) && V_BOOLREF(out)) *V_BOOLREF(out) = VARIANT_TRUE;
+      return S_OK;
+    }
     if (id != DISPID_DOCUMENTCOMPLETE) return DISP_E_MEMBERNOTFOUND;
     if (!m_view) return S_OK;
     // Arguments come last first: (pDisp, URL) as rgvarg[1], rgvarg[0].
-    const wchar_t* url = L"";
-    if (params && params->cArgs >= 1) {
-      VARIANT* v = &params->rgvarg[0];
-      if (V_VT(v) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(v) && V_VT(V_VARIANTREF(v)) == VT_BSTR)
-        url = V_BSTR(V_VARIANTREF(v)) ? V_BSTR(V_VARIANTREF(v)) : L"";
-      else if (V_VT(v) == VT_BSTR && V_BSTR(v))
-        url = V_BSTR(v);
-    }
-#ifdef UNICODE
-    m_view->OnDocumentComplete(url);
-#else
-    m_view->OnDocumentComplete(Narrow(url).c_str());
-#endif
+    std::wstring url;
+    if (params && params->cArgs >= 1) url = Text(&params->rgvarg[0]);
+    m_view->OnDocumentComplete(Local(url).c_str());
     return S_OK;
   }
 
  private:
+  // A text argument, given as a text or by reference to a variant holding one.
+  static std::wstring Text(VARIANT* v) {
+    if (V_VT(v) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(v)) v = V_VARIANTREF(v);
+    return V_VT(v) == VT_BSTR && V_BSTR(v) ? std::wstring(V_BSTR(v)) : std::wstring();
+  }
+#ifdef UNICODE
+  static std::wstring Local(const std::wstring& text) { return text; }
+#else
+  static std::string Local(const std::wstring& text) { return Narrow(text.c_str()); }
+#endif
+
   virtual ~CHtmlViewSite() = default;
   LONG m_refs = 1;
   CHtmlView* m_view;
 };
+
+IMPLEMENT_DYNAMIC(CHtmlView, CWnd)
 
 CHtmlView::CHtmlView() = default;
 
@@ -283,3 +347,25 @@ HRESULT CHtmlView::ExecWB(OLECMDID command, OLECMDEXECOPT option, VARIANT* in, V
 }
 
 void CHtmlView::OnDocumentComplete(LPCTSTR) {}
+
+void CHtmlView::OnNavigateError(LPCTSTR, LPCTSTR, DWORD, BOOL*) {}
+
+HRESULT CHtmlView::OnGetHostInfo(DOCHOSTUIINFO*) { return E_NOTIMPL; }
+
+BOOL CHtmlView::OnAmbientProperty(DISPID, VARIANT*) { return FALSE; }
+
+BOOL CHtmlView::GetOffline() const {
+  VARIANT_BOOL offline = VARIANT_FALSE;
+  if (!m_browser || FAILED(m_browser->get_Offline(&offline))) return FALSE;
+  return offline != VARIANT_FALSE;
+}
+
+void CHtmlView::SetOffline(BOOL offline) {
+  if (m_browser) m_browser->put_Offline(offline ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+LPDISPATCH CHtmlView::GetHtmlDocument() const {
+  IDispatch* document = nullptr;
+  if (!m_browser || FAILED(m_browser->get_Document(&document))) return nullptr;
+  return document;
+}

@@ -1,9 +1,12 @@
 #pragma once
 // A child window hosting the system's WebBrowser control: navigation, stop, the ready
 // state, ExecWB commands (zoom), and the document-complete event. The host answers the
-// control's site questions itself; nothing here waits for a page.
+// control's site questions itself; nothing here waits for a page. A derived view may
+// give the browser host information (a style sheet), answer ambient properties and hear
+// of navigation errors.
 #include <windows.h>
 #include <exdisp.h>
+#include <mshtmhst.h>
 #include <ole2.h>
 
 #include "classlib/wnd.h"
@@ -11,6 +14,8 @@
 class CHtmlViewSite;
 
 class CHtmlView : public CWnd {
+  DECLARE_DYNAMIC(CHtmlView)
+
  public:
   CHtmlView();
   ~CHtmlView() override;
@@ -30,9 +35,22 @@ class CHtmlView : public CWnd {
   HRESULT ExecWB(OLECMDID command, OLECMDEXECOPT option, VARIANT* in, VARIANT* out);
   // The browser's automation interface (not owned by the caller); null before Create.
   IWebBrowser2* GetBrowser() const { return m_browser; }
+  // The browser's offline mode; false without a browser.
+  BOOL GetOffline() const;
+  void SetOffline(BOOL offline);
+  // The loaded document's automation interface (the caller releases it); null when none.
+  LPDISPATCH GetHtmlDocument() const;
 
   // The page (or a frame of it) has loaded; url is the document's address.
   virtual void OnDocumentComplete(LPCTSTR url);
+  // A navigation failed (status: the HTTP or system status); setting *cancel stops the
+  // browser's own error page. Nothing by default.
+  virtual void OnNavigateError(LPCTSTR url, LPCTSTR frame, DWORD status, BOOL* cancel);
+  // The browser asks the host how to show documents; E_NOTIMPL keeps its defaults.
+  virtual HRESULT OnGetHostInfo(DOCHOSTUIINFO* info);
+  // An ambient property the browser asks its site for; TRUE with value filled answers it,
+  // FALSE leaves the browser its default.
+  virtual BOOL OnAmbientProperty(DISPID id, VARIANT* value);
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

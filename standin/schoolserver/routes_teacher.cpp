@@ -317,6 +317,43 @@ RouteReply ShareMarkText(RouteRequest& req) {
     return r;
 }
 
+// --- quiz result pages (the result monitor's pie chart, bar chart and summary) -------------
+
+// GET touch-analyzer-pie-chart.action;jsessionid=...?practiceId=N&polling=true&istime=T, the
+// same for bar-chart, and classworkteacher/touchanalyzer/summary.action?at=init&practiceId=N
+// &gbtn=off: a blank chart (the drawing is the real server's) with the element "pageClose"
+// whose click closes the monitor. Without a practice the page stands for no quiz; a practice
+// the server does not know is a short page with status 404.
+RouteReply QuizResultPage(RouteRequest& req, const std::string& kind) {
+    std::string practice;
+    for (const auto& field : DecodeForm(req.request.query))
+        if (field.first == "practiceId") practice = field.second;
+    RouteReply r;
+    r.contentType = kHtmlType;
+    const std::string head = "<!DOCTYPE html>\n<html><head><meta charset=\"UTF-8\"><title>" +
+                             std::string(kind == "summary" ? "状況" : "グラフ") + "</title></head><body>";
+    const std::string close = "<a id=\"pageClose\" name=\"pageClose\" href=\"#\">閉じる</a>";
+    const long id = practice.empty() ? 0 : std::strtol(practice.c_str(), nullptr, 10);
+    if (!practice.empty() && req.state.practices.find(std::to_string(id)) == req.state.practices.end()) {
+        r.status = 404;
+        r.body = head + "<p>アンケートがありません。</p>" + close + "</body></html>\n";
+        return r;
+    }
+    // Numbers only reach the page (it is HTML).
+    r.body = head + "<div class=\"" + kind + "\" data-practice=\"" + (practice.empty() ? "" : std::to_string(id)) +
+             "\"></div>" + close + "</body></html>\n";
+    return r;
+}
+
+void RegisterQuizResultPages(RouteTable& table) {
+    table.Add("touch-analyzer-pie-chart.action", Access::Session,
+              [](RouteRequest& req) { return QuizResultPage(req, "pie"); });
+    table.Add("touch-analyzer-bar-chart.action", Access::Session,
+              [](RouteRequest& req) { return QuizResultPage(req, "bar"); });
+    table.Add("classworkteacher/touchanalyzer/summary.action", Access::Session,
+              [](RouteRequest& req) { return QuizResultPage(req, "summary"); });
+}
+
 }  // namespace
 
 void RegisterTeacherRoutes(RouteTable& table) {
@@ -336,6 +373,7 @@ void RegisterTeacherRoutes(RouteTable& table) {
     table.Add("classworkteacher/homework-distribution-async.action", Access::Session, HomeworkDistribution);
     table.Add("classworkteacher/social-reading-start-async.action", Access::Session, SocialReadingStart);
     table.Add("classworkteacher/lesson-reclog.action", Access::Session, ShareMarkText);
+    RegisterQuizResultPages(table);
 }
 
 }  // namespace standin

@@ -17,6 +17,7 @@
 #include "teacher/connect/CLogin.h"
 #include "teacher/connect/CaptureReply.h"
 #include "teacher/connect/PenWindows.h"
+#include "teacher/tools/CCapScreen.h"
 #if __has_include("teacher/app/CPptControl.h")
 #include "teacher/app/CPptControl.h"
 #define TAVLUMORA_HAS_PPT_CONTROL 1
@@ -664,8 +665,13 @@ void dlgTavLumora::OnReconnect() {
         theApp.ServerRequest(activity);
         SetActivity(ActNone);
       }
-      // The quiz result monitor (m_childTool) comes with the quiz tools; until then the
-      // bar never holds one.
+      // The modeless quiz result monitor goes before the quiz is stopped; the activity
+      // ended above, so its destruction sends nothing more.
+      if (m_childTool) {
+        m_childTool->DestroyWindow();
+        delete m_childTool;
+        m_childTool = nullptr;
+      }
       bool practice;
       {
         CSingleLock lock(&theApp.m_stateLock, TRUE);

@@ -16,6 +16,7 @@
 #include "teacher/connect/CLogin.h"
 #include "teacher/connect/SchoolServerFixture.h"
 #include "teacher/connect/WindowShot.h"
+#include "teacher/tools/CCapScreen.h"
 
 namespace {
 
@@ -353,4 +354,30 @@ TEST_F(BarLoginTest, CaptureIsKeptOrDistributedByItsTarget) {
   EXPECT_EQ(0u, file.find("ff_"));
   EXPECT_EQ(9, Activity());
   theApp.m_captureTarget = 0;
+}
+
+TEST_F(BarLoginTest, ReconnectClosesTheModelessQuizMonitorAndStopsTheQuizOnce) {
+  ASSERT_TRUE(fixture.LogIn());
+  char choices[] = "4";
+  ASSERT_EQ(1, theApp.ServerRequest(11, choices));
+  theApp.SetActivity(19);
+  BoxDriver driver;
+  // No page completes under Wine: the monitor's page wait gives up at once.
+  static unsigned long long tick = 0;
+  g_monitorTickMs = [] { return tick += 1000; };
+  auto* monitor = new CCapScreen(nullptr, Member(&appTavLumora::m_practiceId), 0);
+  ASSERT_TRUE(monitor->Create(CCapScreen::IDD, nullptr));
+  monitor->ShowWindow(SW_SHOWNORMAL);
+  const HWND window = monitor->m_hWnd;
+  bar->m_childTool = monitor;
+  fixture.server.ClearRequests();
+  PickTeacher(driver, -1);
+  Command(IDC_BAR_RECONNECT);
+  EXPECT_EQ(nullptr, bar->m_childTool);
+  EXPECT_FALSE(::IsWindow(window));
+  int stops = 0;
+  for (const auto& request : fixture.server.Requests()) stops += request.Field("at") == "stop";
+  EXPECT_EQ(1, stops);
+  for (const auto& entry : theApp.CopyWindowStack()) EXPECT_NE(WindowKindCapScreen, entry.kind);
+  g_monitorTickMs = nullptr;
 }
