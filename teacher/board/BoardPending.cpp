@@ -1,5 +1,5 @@
-// Stand-ins for what later work brings to the board: the enlarged view that opens a
-// cell's work, and the drawing layer of the selection display. None of them pretends:
+// Stand-ins for what later work brings to the board: the drawing layer of the selection
+// display. None of them pretends:
 // a pending screen says so, logs it, and presses its own OK after 5 seconds, so a board
 // mirrored on the blackboard PC never waits; the layer draws nothing. Each goes when its
 // real code lands.
@@ -9,7 +9,6 @@
 
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/log.h"
-#include "teacher/board/ctrlPresentThumbnail.h"
 
 namespace {
 
@@ -42,11 +41,6 @@ void ShowPendingFeature(const char* feature) {
   UINT_PTR timer = SetTimer(nullptr, kPendingTimer, 5000, PressPendingOk);
   MessageBoxA(GetActiveWindow(), "この機能はまだ使えません。", "TavLumora", MB_OK | MB_ICONINFORMATION);
   KillTimer(nullptr, timer);
-}
-
-void ctrlPresentThumbnail::OpenCell(int index) {
-  if (index < 0 || index >= static_cast<int>(Shown().size())) return;
-  ShowPendingFeature("enlarged view of a work");
 }
 
 void DrawingLayer::SetTool(int tool) {
