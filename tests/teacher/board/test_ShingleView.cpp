@@ -324,6 +324,7 @@ TEST_F(ViewTest, ZoomInDisplayModeTwoCentresTheBackground) {
   if (canvas.right + 3 < c.right) {
     EXPECT_TRUE(Near(RGB(255, 255, 200), ClientPixel(canvas.right + 3, canvas.top + h / 2)));
   }
+  EXPECT_TRUE(SaveWindowShot(view_->m_hWnd, ShotPath("view_zoomed_display_mode2.png").c_str()));
 }
 
 TEST(ViewZoom, PartsOfAPictureInTheCanvas) {
