@@ -5,6 +5,9 @@
 
 namespace {
 
+// Set while a WM_COMMAND without a control window behind it is routed.
+thread_local bool t_commandWithoutControl = false;
+
 // Messages that leave the queue "busy": anything but paints, the caret blink timer and a
 // mouse move that did not move.
 bool IsIdleMessage(const MSG& msg) {
@@ -274,10 +277,30 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
   return FALSE;
 }
 
+BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const bool saved = t_commandWithoutControl;
+  t_commandWithoutControl = lParam == 0;
+  BOOL handled = CWnd::OnCommand(wParam, lParam);
+  t_commandWithoutControl = saved;
+  return handled;
+}
+
 BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
   if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   if (nCode != CN_COMMAND) return FALSE;
-  // Commands the dialog does not handle go on to the thread (the application object).
+  // A command from a menu or from another screen that the dialog does not handle goes to
+  // the window that owns it (a screen asks its opener for what the opener does); a
+  // control's notification stays with its own dialog.
+  if (t_commandWithoutControl && m_hWnd) {
+    CWnd* owner = CWnd::FromHandlePermanent(::GetWindow(m_hWnd, GW_OWNER));
+    if (owner && owner != this) {
+      // An owning dialog passes it on to its own owner and then to the thread.
+      if (CDialog* ownerDialog = dynamic_cast<CDialog*>(owner))
+        return ownerDialog->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+      if (owner->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+    }
+  }
+  // Then the thread (the application object).
   CWinThread* pThread = AfxGetThread();
   return pThread ? pThread->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo) : FALSE;
 }

@@ -53,7 +53,10 @@ class CDialog : public CWnd {
   BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // Commands the dialog does not handle: a menu's or another screen's (no control behind
+  // it) go on to the owner window, then to the thread; a control's to the thread.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
   DWORD GetDefID() const;
   void SetDefID(UINT nID);

@@ -1,6 +1,7 @@
 // libFuzzer target: the lesson folder's readers of outside input (background-colour and
 // marks files, texts) and of names from the share (arrival keys, extensions, member
-// folder patterns, background names), over arbitrary bytes.
+// folder patterns, background names, student ids), and the zoom arithmetic of the
+// thumbnails and the enlarged view, over arbitrary bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string name(reinterpret_cast<const char*>(data), size);
   ArrivalKey(name);
+  StudentIdOf(name);
   ExtensionListed(name, {"rvd", ".png"});
   ReplaceExtension(name, ".bkc");
   CollapseDoubledBackslashes(name);
@@ -45,6 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DrawPart part;
     if (ZoomWorkPart(area, w, h, iw, ih, &part)) CHECK(part.sw >= 1 && part.sh >= 1 && part.sx + part.sw <= iw);
     ZoomLessonPart(area, w, h, iw, ih, 0.5, (v[4] & 1) != 0, &part);
+    // The enlarged view's zoom at any fit scale, a picture as wide as an int allows.
+    const double scales[] = {0.0, 1e-9, 0.5, 1.0, 3.7, 1e9};
+    const int wide = (v[5] & 1) ? 2147483647 : iw;
+    if (ZoomViewPart(area, w, h, wide, ih, scales[data[0] % 6], (v[4] & 2) != 0, &part))
+      CHECK(part.sw >= 1 && part.sh >= 1 && part.sx >= 0 && part.sy >= 0 &&
+            static_cast<long long>(part.sx) + part.sw <= wide && static_cast<long long>(part.sy) + part.sh <= ih &&
+            part.dx >= 0);
     FitThumbnail(w, h);
   }
   return 0;

@@ -175,7 +175,8 @@ class appTavLumora : public CWinAppEx {
   // Captures a window or the monitor for the capture commands and hands the
   // picture on: to the blackboard PC, the log folder, or a new distribution.
   void CaptureScreen(HWND window, int mode);
-  void SaveScreenImage(HDC dc, int width, int height, int top, int left);
+  // True when the picture was saved and handed on (a failed save or request: false).
+  bool SaveScreenImage(HDC dc, int width, int height, int top, int left);
 
   // The box of the settings and start-up steps (the program's own message box once the
   // dialogs can run); returns IDOK, IDYES or IDNO.

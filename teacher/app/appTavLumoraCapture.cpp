@@ -35,29 +35,33 @@ void ShowSavedOnBoard(appTavLumora& app, const SavedCapture& saved) {
 
 namespace {
 
-void HandOn(appTavLumora& app, const CaptureSettings& settings, const SavedCapture& saved) {
+// True when the picture went where the target sends it: shown on the blackboard PC, kept,
+// or taken by the server as a new distribution.
+bool HandOn(appTavLumora& app, const CaptureSettings& settings, const SavedCapture& saved) {
   if (settings.target == 1) {
     ShowSavedOnBoard(app, saved);
-    return;
+    return true;
   }
-  if (settings.target == 2 || app.m_autoSend <= 0) return;
+  if (settings.target == 2 || app.m_autoSend <= 0) return true;
   if (app.ServerRequest(0) < 1) {
     app.ShowBox("この先生はログインしていません。\nログインしてください。", MB_OK);
-    return;
+    return false;
   }
   std::string name = saved.fileName;
   if (settings.worksheetFlag) {
-    app.ServerRequest(21, &name[0]);
+    const bool sent = app.ServerRequest(21, &name[0]) > 0;
     CSingleLock lock(&app.m_stateLock, TRUE);
     app.m_activity = ActHomework;
+    return sent;
   } else {
     {
       CSingleLock lock(&app.m_stateLock, TRUE);
       if (app.m_paintMode != 1 && app.m_paintMode != 3) app.m_paintMode = 1;
     }
-    app.ServerRequest(1, &name[0]);
+    const bool sent = app.ServerRequest(1, &name[0]) > 0;
     CSingleLock lock(&app.m_stateLock, TRUE);
     app.m_activity = ActPaintboard;
+    return sent;
   }
 }
 
@@ -70,8 +74,9 @@ void appTavLumora::CaptureScreen(HWND window, int mode) {
   if (ScreenCapture::CaptureScreen(window, mode, settings, &saved)) HandOn(*this, settings, saved);
 }
 
-void appTavLumora::SaveScreenImage(HDC dc, int width, int height, int top, int left) {
+bool appTavLumora::SaveScreenImage(HDC dc, int width, int height, int top, int left) {
   const CaptureSettings settings = CopyCaptureSettings(*this);
   SavedCapture saved;
-  if (ScreenCapture::SaveScreenImage(dc, width, height, top, left, settings, &saved)) HandOn(*this, settings, saved);
+  return ScreenCapture::SaveScreenImage(dc, width, height, top, left, settings, &saved) &&
+         HandOn(*this, settings, saved);
 }

@@ -1,6 +1,5 @@
-// Stand-ins for what later work brings to the board: the enlarged view that opens a
-// cell's work, its pen menu, printing, the minimised bar, the quiz screens, and the
-// drawing layer of the selection display. None of them pretends:
+// Stand-ins for what later work brings to the board: printing, the minimised bar, the quiz
+// screens, and the drawing layer of the selection display. None of them pretends:
 // a pending screen says so, logs it, and presses its own OK after 5 seconds, so a board
 // mirrored on the blackboard PC never waits; the layer draws nothing. Each goes when its
 // real code lands.
@@ -12,6 +11,7 @@
 
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/log.h"
+#include "teacher/board/LessonFolder.h"
 #include "teacher/board/ctrlPresentThumbnail.h"
 
 namespace {
@@ -47,11 +47,6 @@ void ShowPendingFeature(const char* feature) {
   KillTimer(nullptr, timer);
 }
 
-void ctrlPresentThumbnail::OpenCell(int index) {
-  if (index < 0 || index >= static_cast<int>(Shown().size())) return;
-  ShowPendingFeature("enlarged view of a work");
-}
-
 void DrawingLayer::SetTool(int tool) {
   if (tool >= kPen && tool <= kPointer) m_tool = tool;
 }
@@ -64,42 +59,7 @@ bool DrawLabelGlyph(DrawingLayer*, const RECT&, int, int) { return false; }
 
 void ShowDrawingPending() { ShowPendingFeature("drawing on works"); }
 
-// The enlarged view's lookups over the shown cells.
-int ctrlPresentThumbnail::FindNextWork(int after, CString& path, CString* caption) {
-  std::vector<ThumbnailCell*>& shown = Shown();
-  for (int i = std::max(after + 1, 0); i < static_cast<int>(shown.size()); ++i) {
-    ThumbnailCell* cell = shown[i];
-    if (cell->m_itemPath.IsEmpty()) continue;
-    if (!path.IsEmpty() && cell->m_itemPath.CompareNoCase(path) != 0) continue;
-    if (path.IsEmpty()) path = cell->m_itemPath;
-    if (caption) {
-      if (m_captionMode != 0)
-        caption->Format("%s　%s", cell->m_caption.GetString(), cell->m_displayName.GetString());
-      else
-        caption->Format("%d 番", cell->m_seat);
-    }
-    return i;
-  }
-  return -1;
-}
-
-int ctrlPresentThumbnail::FindCellBackColor(const CString& path) {
-  for (ThumbnailCell* cell : Shown())
-    if (cell->m_itemPath == path) return static_cast<int>(cell->m_backgroundColour);
-  return -1;
-}
-
-void ctrlPresentThumbnail::ShowCellMenu(int, int, bool) { ShowPendingFeature("pen settings menu"); }
-
 void ctrlPresentThumbnail::PrintSelection() { ShowPendingFeature("printing of works"); }
-
-INT_PTR ShingleView::DoModal() {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  if (theApp.m_pendingWindowKind == 2) theApp.m_pendingWindowKind = 0;
-  lock.Unlock();
-  ShowPendingFeature("enlarged view of a work");
-  return 1;
-}
 
 INT_PTR CMiniBtn::DoModal() {
   ShowPendingFeature("minimised board bar");

@@ -41,28 +41,10 @@ class DrawingLayer {
 bool DrawLabelGlyph(DrawingLayer* layer, const RECT& rect, int labelSet, int index);
 
 // --- Stand-ins of the board's commands: each screen says it is not in this build and
-// returns what a cancel returns; the lookups of the enlarged view are real.
+// returns what a cancel returns.
 
 // The pen and eraser the teacher chose draw nothing yet: says so.
 void ShowDrawingPending();
-
-// Background colour of a work that has none.
-constexpr COLORREF kNoViewColour = 0xFF000000;
-
-// The enlarged view of one work (dialog 212, window kind 2). The opener sets the work, the
-// member's own background picture, the work's background colour and the caption before
-// the run. DoModal: 2 next work, 4 show again, anything else closed; the stand-in clears a
-// pending kind 2 (it opened) and returns 1.
-class ShingleView {
- public:
-  explicit ShingleView(CWnd* parent = nullptr) : m_parent(parent) {}
-  INT_PTR DoModal();
-  CString m_itemPath;
-  CString m_backgroundPath;
-  COLORREF m_backgroundColour = kNoViewColour;
-  CString m_captionSuffix;
-  CWnd* m_parent;
-};
 
 // The minimised bar (template 468, window kind 14): result 1 "一覧", 2 "初期". The
 // stand-in returns 1, back to the board.

@@ -405,6 +405,59 @@ bool ZoomLessonPart(const ZoomArea& area, int canvasW, int canvasH, int bw, int 
   return true;
 }
 
+bool ZoomViewPart(const ZoomArea& area, int g, int h, int iw, int ih, double s, bool centred, DrawPart* part) {
+  if (!ZoomAreaUsable(area) || g < 1 || h < 1 || iw < 1 || ih < 1 || !(s > 0)) return false;
+  const double wcd = g / s + 0.5, hcd = h / s + 0.5;
+  if (wcd > 1e15 || hcd > 1e15) return false;
+  const long long wc = static_cast<long long>(wcd), hc = static_cast<long long>(hcd);
+  long long sw = wc * area.width / 100, sh = hc * area.height / 100;
+  if (sw < 1 || sh < 1) return false;
+  double z = h / static_cast<double>(sh);
+  if (g / static_cast<double>(sw) < z) z = g / static_cast<double>(sw);
+  const long long zw = static_cast<long long>(z * sw + 0.5), zh = static_cast<long long>(z * sh + 0.5);
+  if (zw == g) {
+    if (zh < 1) return false;
+    sh = static_cast<long long>(sh * static_cast<double>(h) / zh + 0.5);
+  } else {
+    if (zw < 1) return false;
+    sw = static_cast<long long>(g * static_cast<double>(sw) / zw + 0.5);
+  }
+  long long top = hc * area.top / 100, left = wc * area.left / 100, dx = 0;
+  if (centred) {
+    const long long pad = (wc - iw) / 2;
+    if (left < pad) {
+      // The blank margin before the picture is not part of the source: it would push the
+      // picture past the canvas's right edge.
+      dx = static_cast<long long>((pad - left) * z + 0.5);
+      sw -= pad - left;
+      left = 0;
+    } else if (left <= iw + pad) {
+      left -= pad;
+    }
+  }
+  if (top + sh > ih) sh = ih - top;
+  if (left + sw > iw) sw = iw - left;
+  if (sw < 1 || sh < 1) return false;
+  DrawPart p;
+  p.sx = Clamp(left);
+  p.sy = Clamp(top);
+  p.sw = Clamp(sw);
+  p.sh = Clamp(sh);
+  p.dx = Clamp(dx);
+  p.dw = Clamp(static_cast<long long>(sw * z + 0.5));
+  p.dh = Clamp(static_cast<long long>(sh * z + 0.5));
+  *part = p;
+  return true;
+}
+
+int StudentIdOf(const std::string& workPath) {
+  std::string name = FileNameOf(workPath);
+  size_t cut = FindLastSingle(name, '_');
+  if (cut != std::string::npos) name.resize(cut);
+  if (!name.empty() && name[0] == 's') name[0] = '0';
+  return SaturatedAtoi(name.c_str());
+}
+
 bool IsNewerItem(uint64_t time, const std::string& path, uint64_t otherTime,
                  const std::string& otherPath) {
   if (time != otherTime) return time > otherTime;

@@ -121,6 +121,17 @@ bool ZoomWorkPart(const ZoomArea& area, int canvasW, int canvasH, int iw, int ih
 bool ZoomLessonPart(const ZoomArea& area, int canvasW, int canvasH, int bw, int bh, double s2,
                     bool centred, DrawPart* part);
 
+// The enlarged view's zoom of one picture (iw x ih, fitted into the canvas g x h with scale
+// s): the canvas seen in picture pixels, the area's part of it widened or heightened so
+// it fills the canvas in one direction exactly, clipped to the picture; the destination
+// starts at the canvas origin (moved right for a picture centred in display mode 2).
+// False when a size or a divisor would fall below one: nothing of it is drawn.
+bool ZoomViewPart(const ZoomArea& area, int g, int h, int iw, int ih, double s, bool centred, DrawPart* part);
+
+// The student id of a work: its file name up to the last "_" (the whole name without
+// one), a leading "s" read as "0", as a decimal number (atoi, saturated to the int range).
+int StudentIdOf(const std::string& workPath);
+
 // The newest of two works: the later last-write time, then the higher arrival key,
 // then the greater name.
 bool IsNewerItem(uint64_t time, const std::string& path, uint64_t otherTime,

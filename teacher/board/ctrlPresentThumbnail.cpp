@@ -59,6 +59,7 @@ void ReadMember(const CString& file, const char* key, const char* fallback, int*
 
 ctrlPresentThumbnail::ctrlPresentThumbnail() {
   m_cacheFolder = theApp.m_workFolder + "present\\";
+  m_viewerPath.Format("%s\\varedur.exe", theApp.m_programFolder.GetString());
   if (IsCacheFolderSafe()) CreateDirectoryA(m_cacheFolder, nullptr);
   CString drag = theApp.GetProfileString("Config", "DragMove", "sort");
   m_exchangeOnDrag = drag.FindOneOf("xchg") >= 0;
@@ -286,8 +287,9 @@ void ctrlPresentThumbnail::SaveSortingOrder() {
 }
 
 CString ctrlPresentThumbnail::GetCellMemberName(int index) {
-  if (index < 0 || index >= static_cast<int>(m_cells.size())) return CString();
-  return GetMemberName(m_cells[index]->m_seat, m_cells[index]->m_itemPath);
+  std::vector<ThumbnailCell*>& shown = Shown();
+  if (index < 0 || index >= static_cast<int>(shown.size())) return CString();
+  return GetMemberName(shown[index]->m_seat, shown[index]->m_itemPath);
 }
 
 bool ctrlPresentThumbnail::StartWorker(HWND replyWindow) {

@@ -39,6 +39,12 @@ class UraDC {
   int m_width = 0, m_height = 0;
 };
 
+// The pop-up of the cell menu (menu 129 loaded as bar) for the layer's tool: "鉛筆" for the
+// pen, "消しゴム" for the eraser, "nothing" for another tool opened by a click (none from a
+// button). From a button "開く" and its separator go; by a click "開く" is greyed on a cell
+// without work. Null when no menu is shown.
+HMENU PrepareCellMenu(HMENU bar, int tool, bool byClick, bool cellHasWork);
+
 class ctrlPresentThumbnail : public strokeViewerHelper {
  public:
   // Makes the thumbnail cache folder "present\" of the work folder.
@@ -62,6 +68,7 @@ class ctrlPresentThumbnail : public strokeViewerHelper {
   void LoadSelectColors();
   int CountColourMarks();
   void SaveSortingOrder();
+  // The member's own background picture name of the shown cell at index (empty: none).
   CString GetCellMemberName(int index);
 
   // The worker: started with the settings file, the cache's "threadwork\" folder and
@@ -144,8 +151,28 @@ class ctrlPresentThumbnail : public strokeViewerHelper {
   int FindShownIndex(ThumbnailCell* cell);
   // A drag in progress puts its cell back where it came from.
   void PutBackDraggedCell();
-  // Opens a cell's work in the enlarged view.
-  void OpenCell(int index);
+  // Opens the work of the shown cell at index: a note file in the external viewer, any
+  // other work in the enlarged view (stepping on to the next work while it asks). True
+  // when the enlarged view was used; false for no such cell, no work, a work file that is
+  // gone, or the viewer.
+  bool OpenCell(int index);
+  // The cell menu at a screen point: its pop-up by the layer's tool; byClick: opened by a
+  // click on a cell (its "開く" opens it), else from a board button (no cell, no "開く").
+  void ShowCellMenu(int x, int y, bool byClick);
+  // Asks the viewers the grid started to close their windows and forgets them.
+  void CloseViewerProcesses();
+  // The next shown cell after index with a work: with an empty path the first such cell
+  // (path set to its work), else the one whose work is path (no case). Its index or -1;
+  // caption (when asked for) the cell's caption for the enlarged view.
+  int FindNextWork(int after, CString& path, CString* caption);
+  // The background colour of the first shown cell whose work is path; -1 for none.
+  COLORREF FindCellBackColor(const CString& path);
+  // A cell's caption in the enlarged view and in printing.
+  CString ViewCaption(const ThumbnailCell& cell) const;
+  // The board's caption line (control 1021): lesson title, time and info, marked while an
+  // area is zoomed.
+  CString BoardCaption() const;
+  void OnContextMenu(CWnd* window, CPoint point);
 
   // --- drawing tools, menu, print and the enlarged view's lookups ---
   // The tool (pen, eraser, pointer) on the overlay's layer when there is one, then on the
@@ -155,16 +182,8 @@ class ctrlPresentThumbnail : public strokeViewerHelper {
   void SetPointerTool();
   // Empties the overlay's layer and the grid's own, and repaints them.
   void ClearDrawing();
-  // The tool menu (menu 129) at a screen point; byClick: opened by a click on a cell.
-  void ShowCellMenu(int x, int y, bool byClick);
   // Prints or exports the picked works.
   void PrintSelection();
-  // The next shown cell after `after` with a work: the one whose work is path
-  // (case-insensitive), or with an empty path the first one, whose path it then takes;
-  // -1 when none. caption: the cell's caption for the enlarged view.
-  int FindNextWork(int after, CString& path, CString* caption);
-  // The background colour of the first shown cell whose work is path exactly; -1 none.
-  int FindCellBackColor(const CString& path);
 
   // --- selection display ---
   void SetSelectionDisplay(bool on, bool redraw);
@@ -197,6 +216,14 @@ class ctrlPresentThumbnail : public strokeViewerHelper {
   CString m_lessonTitle;
   presentThumbnailThread* m_worker = nullptr;
   HWND m_replyWindow = nullptr;
+  // The external note viewer beside the program, and the viewers started: the main
+  // thread's handle and id of each.
+  struct ViewerProcess {
+    HANDLE thread;
+    DWORD threadId;
+  };
+  CString m_viewerPath;
+  std::vector<ViewerProcess> m_viewerProcesses;
 
   // Geometry.
   int m_cellWidth = 0, m_cellHeight = 0;

@@ -14,6 +14,7 @@
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/log.h"
 #include "teacher/board/LessonFolder.h"
+#include "teacher/board/ShareMarkView.h"
 #include "teacher/board/WorkItemFiles.h"
 #include "teacher/board/ctrlPresentThumbnail.h"
 #include "teacher/connect/ActivityFolder.h"
@@ -33,27 +34,22 @@ void SafeRelease(T*& p) {
 
 int RoundHalfUp(double v) { return static_cast<int>(v + 0.5); }
 
-// A member's share marks: the page is zoomed once it has loaded, so nothing waits for it.
-class ShareMarkView : public CHtmlView {
- public:
-  void SetZoom(int percent) {
-    m_zoom = percent;
-    if (GetReadyState() == READYSTATE_COMPLETE) ApplyZoom();
-  }
-  void OnDocumentComplete(LPCTSTR) override { ApplyZoom(); }
-
- private:
-  void ApplyZoom() {
-    VARIANT in;
-    VariantInit(&in);
-    in.vt = VT_I4;
-    in.lVal = m_zoom;
-    ExecWB(OLECMDID_OPTICAL_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, &in, nullptr);
-  }
-  int m_zoom = 100;
-};
-
 }  // namespace
+
+void ShareMarkView::SetZoom(int percent) {
+  m_zoom = percent;
+  if (GetReadyState() == READYSTATE_COMPLETE) ApplyZoom();
+}
+
+void ShareMarkView::OnDocumentComplete(LPCTSTR) { ApplyZoom(); }
+
+void ShareMarkView::ApplyZoom() {
+  VARIANT in;
+  VariantInit(&in);
+  in.vt = VT_I4;
+  in.lVal = m_zoom;
+  ExecWB(OLECMDID_OPTICAL_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, &in, nullptr);
+}
 
 bool ctrlPresentThumbnail::ShowsShareMarks() const {
   if (!m_selectionDisplay) return false;

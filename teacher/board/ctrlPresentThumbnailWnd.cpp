@@ -75,6 +75,7 @@ BEGIN_MESSAGE_MAP(ctrlPresentThumbnail, strokeViewerHelper)
   ON_WM_CAPTURECHANGED()
   ON_WM_SETCURSOR()
   ON_MESSAGE(WM_APP, OnRenderDoneMessage)
+  ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
 BOOL ctrlPresentThumbnail::CreateGrid(CWnd* parent, const RECT& rect) {
@@ -107,6 +108,7 @@ int ctrlPresentThumbnail::OnCreate(LPCREATESTRUCT create) {
 }
 
 void ctrlPresentThumbnail::OnDestroy() {
+  CloseViewerProcesses();
   PutBackDraggedCell();
   ReleaseWindowTarget();
   StopWorker();

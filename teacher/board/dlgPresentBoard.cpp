@@ -227,12 +227,7 @@ BOOL dlgPresentBoard::OnInitDialog() {
   return TRUE;
 }
 
-void dlgPresentBoard::UpdateCaption() {
-  CString caption;
-  caption.Format(theApp.m_areaZoomed ? "《拡大中》%s:%s:%s" : "%s:%s:%s", m_grid.m_lessonTitle,
-                 m_grid.m_lessonTime, m_grid.m_lessonInfo);
-  SetDlgItemText(1021, caption);
-}
+void dlgPresentBoard::UpdateCaption() { SetDlgItemText(1021, m_grid.BoardCaption()); }
 
 void dlgPresentBoard::RelayoutControls() {
   if (!m_hWnd || !m_grid.m_hWnd) return;

@@ -8,6 +8,7 @@
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/log.h"
 #include "teacher/board/LessonFolder.h"
+#include "teacher/board/ShingleView.h"
 #include "teacher/connect/ActivityFolder.h"
 #include "teacher/board/dlgPresentBoard.h"
 
@@ -385,19 +386,20 @@ void dlgPresentBoard::OnBnClickedSelectColor() {
 
 void dlgPresentBoard::OnBnClickedZoom() {
   CString path;
-  COLORREF background = kNoViewColour;
+  COLORREF background = kCellNoColour;
   int pending = theApp.PendingWindowKind();
   {
     CSingleLock lock(&theApp.m_stateLock, TRUE);
     path = pending != 0 ? theApp.m_viewedWork : theApp.m_viewSubjectFile;
   }
   if (pending != 0) {
-    int colour = m_grid.FindCellBackColor(path);
-    if (colour != -1) background = static_cast<COLORREF>(colour);
+    COLORREF colour = m_grid.FindCellBackColor(path);
+    if (colour != static_cast<COLORREF>(-1)) background = colour;
   }
   CString caption;
   int index = m_grid.FindNextWork(-1, path, &caption);
-  ShingleView* view = new ShingleView(this);
+  ShingleView* view = new ShingleView;
+  view->m_pParentWnd = this;
   while (index >= 0) {
     view->m_itemPath = path;
     view->m_backgroundColour = background;
@@ -405,7 +407,7 @@ void dlgPresentBoard::OnBnClickedZoom() {
     CString member = m_grid.GetCellMemberName(index);
     if (!member.IsEmpty()) view->m_backgroundPath = CurrentLessonFolder() + member;
     INT_PTR result = view->DoModal();
-    while (result == 4) {
+    while (result == kViewReopen) {
       {
         CSingleLock lock(&theApp.m_stateLock, TRUE);
         theApp.m_viewedWork = view->m_itemPath;
@@ -413,14 +415,15 @@ void dlgPresentBoard::OnBnClickedZoom() {
       m_grid.ResetThumbnails(true);
       result = view->DoModal();
     }
-    if (result != 2) break;
+    if (result != kViewNext) break;
     path.Empty();
     caption.Empty();
     index = m_grid.FindNextWork(index, path, &caption);
     if (index < 0) break;
     delete view;
-    view = new ShingleView(this);
-    background = kNoViewColour;
+    view = new ShingleView;
+    view->m_pParentWnd = this;
+    background = kCellNoColour;
   }
   delete view;
   UpdateSendButton(true);

@@ -12,34 +12,12 @@
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/log.h"
 #include "teacher/board/LessonFolder.h"
+#include "teacher/board/MarkedText.h"
 #include "teacher/board/WorkItemFiles.h"
 
 namespace {
 
 const char kSource[] = "presentThumbnailThread.cpp";
-// Bigger text or mark files are not student work; they are refused whole.
-const DWORD kMaxMarksFile = 1 << 20;
-const DWORD kMaxTextBytes = 4 * (kMaxTextUnits + 1) + 3;
-
-bool ReadWholeFile(const char* path, DWORD limit, std::vector<uint8_t>& bytes, bool* tooLarge) {
-  *tooLarge = false;
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size = {};
-  bool ok = GetFileSizeEx(file, &size) != FALSE;
-  if (ok && size.QuadPart > limit) {
-    *tooLarge = true;
-    size.QuadPart = limit;
-  }
-  DWORD read = 0;
-  bytes.resize(ok ? static_cast<size_t>(size.QuadPart) : 0);
-  if (ok && !bytes.empty()) ok = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) != FALSE;
-  CloseHandle(file);
-  bytes.resize(ok ? read : 0);
-  return ok;
-}
-
 // What the worker reads of the application for one job, copied under its lock.
 struct AppSnapshot {
   CString lessonFolder;
@@ -345,46 +323,13 @@ const Image* presentThumbnailThread::LoadLessonPicture(const CString& path) {
 int presentThumbnailThread::RenderText(const ThumbnailJob& job) {
   AppSnapshot app = TakeSnapshot();
   std::vector<TextMark> marks;
-  std::vector<uint8_t> bytes;
-  bool tooLarge = false;
-  if (EqualNoCase(ExtensionOf(job.sourcePath.GetString()), ".ini")) {
-    if (!ReadWholeFile(job.sourcePath, kMaxMarksFile, bytes, &tooLarge) || tooLarge) {
-      LogWarn(FormatStdString("marks not read: %s", job.sourcePath.GetString()), kSource, "OnRenderJob");
-      return 0;
-    }
-    if (!ParseTextMarks(bytes.data(), bytes.size(), &marks)) {
-      LogWarn(FormatStdString("not a marks file: %s", job.sourcePath.GetString()), kSource, "OnRenderJob");
-      return 0;
-    }
-  }
-  // The text: the newest "s<name up to its last _>*.txt" of the lesson folder.
-  CString textPath = job.lessonPicturePath;
-  std::string pattern;
-  if (TextFilePattern(app.lessonFolder.GetString(), job.sourcePath.GetString(), &pattern)) {
-    if (static_cast<int>(pattern.size()) > kLessonPathLimit) {
-      LogWarn("text pattern too long", kSource, "OnRenderJob");
-    } else {
-      CFileFind find;
-      BOOL more = find.FindFile(pattern.c_str());
-      uint64_t best = 0;
-      while (more) {
-        more = find.FindNextFile();
-        if (find.IsDirectory()) continue;
-        FILETIME written = {};
-        find.GetLastWriteTime(&written);
-        if (FileTimeValue(written) > best) {
-          best = FileTimeValue(written);
-          textPath = (FolderOf(pattern) + find.GetFileName().GetString()).c_str();
-        }
-      }
-    }
-  }
-  FillCanvas(job, RGB(252, 252, 252));
-  if (!ReadWholeFile(textPath, kMaxTextBytes, bytes, &tooLarge)) {
-    LogWarn(FormatStdString("text not read: %s", textPath.GetString()), kSource, "OnRenderJob");
+  if (EqualNoCase(ExtensionOf(job.sourcePath.GetString()), ".ini") && !ReadTextMarksFile(job.sourcePath, &marks))
     return 0;
-  }
-  std::u16string text = DecodeUtf8Text(bytes.data(), bytes.size(), kMaxTextUnits);
+  // The text: the newest "s<name up to its last _>*.txt" of the lesson folder.
+  CString textPath = FindShownTextFile(app.lessonFolder, job.sourcePath, job.lessonPicturePath);
+  FillCanvas(job, RGB(252, 252, 252));
+  std::u16string text;
+  if (!ReadShownText(textPath, &text)) return 0;
 
   HDC dc = m_memDC.GetSafeHdc();
   int saved = m_memDC.SaveDC();
@@ -393,40 +338,7 @@ int presentThumbnailThread::RenderText(const ThumbnailJob& job) {
     return 0;
   }
   HGDIOBJ oldFont = ::SelectObject(dc, m_font.GetSafeHandle());
-  std::map<int, const TextMark*> startsAt;
-  for (const TextMark& mark : marks) startsAt.emplace(mark.start, &mark);
-  double x = 0, y = 0;
-  int remaining = 0;
-  for (size_t i = 0; i < text.size();) {
-    size_t units = (text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size()) ? 2 : 1;
-    const wchar_t* ch = reinterpret_cast<const wchar_t*>(text.data() + i);
-    SIZE extent = {};
-    GetTextExtentPoint32W(dc, ch, static_cast<int>(units), &extent);
-    bool lineFeed = text[i] == u'\n';
-    if (lineFeed || x + extent.cx > job.canvasWidth) {
-      x = 0;
-      y += extent.cy + extent.cy / 4;
-    }
-    auto mark = startsAt.find(static_cast<int>(i));
-    if (mark != startsAt.end()) {
-      remaining = mark->second->length;
-      COLORREF colour = mark->second->colour;
-      SetBkMode(dc, OPAQUE);
-      SetBkColor(dc, colour);
-      SetTextColor(dc, colour == RGB(0, 0, 255) || colour == RGB(255, 0, 0) ? RGB(255, 255, 255) : RGB(0, 0, 0));
-    }
-    if (remaining >= 1) {
-      remaining -= 1;
-    } else {
-      SetBkColor(dc, RGB(255, 255, 255));
-      SetTextColor(dc, RGB(0, 0, 0));
-    }
-    if (!lineFeed) {
-      TextOutW(dc, static_cast<int>(x + 0.5), static_cast<int>(y + 0.5), ch, static_cast<int>(units));
-      x += extent.cx;
-    }
-    i += units;
-  }
+  DrawMarkedText(dc, text, marks, 0, 0, job.canvasWidth);
   ::SelectObject(dc, oldFont);
   m_font.DeleteObject();
   m_memDC.RestoreDC(saved);

@@ -1,7 +1,7 @@
 // Dialogs from resource templates: the modal loop and its results, OK/Cancel by command
 // and by key, PreTranslateMessage ahead of the dialog manager, idle messages,
 // ContinueModal, owner disabling and nesting, modeless creation, in-memory templates,
-// data exchange. Every modal run is ended by the test itself; a fallback timer ends a
+// data exchange, commands a dialog passes on to its owner. Every modal run is ended by the test itself; a fallback timer ends a
 // run that went wrong with -99.
 #include <gtest/gtest.h>
 
@@ -249,6 +249,63 @@ TEST(Dialog, ModalRunFromATemplateCopyAndDataExchange) {
   EXPECT_EQ(checkedShown, static_cast<UINT>(BST_CHECKED));
   EXPECT_STREQ(dlg.m_name, _T("xyz"));
   EXPECT_EQ(dlg.m_agree, 0);
+}
+
+// A dialog that keeps the commands it handles: 4711 always, 4712 when it is the child.
+class CommandDialog : public CDialog {
+ public:
+  explicit CommandDialog(std::vector<std::string>* got, const char* name) : m_got(got), m_name(name) {}
+  void OnFirst() { m_got->push_back(m_name + " 4711"); }
+  void OnSecond() { m_got->push_back(m_name + " 4712"); }
+  std::vector<std::string>* m_got;
+  std::string m_name;
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CommandDialog, CDialog)
+  ON_COMMAND(4711, OnFirst)
+END_MESSAGE_MAP()
+
+class ChildDialog : public CommandDialog {
+ public:
+  using CommandDialog::CommandDialog;
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ChildDialog, CDialog)
+  ON_COMMAND(4712, OnSecond)
+END_MESSAGE_MAP()
+
+TEST(Dialog, UnhandledCommandGoesToTheOwnerUnlessAControlSentIt) {
+  std::vector<std::string> got;
+  CommandDialog owner(&got, "owner");
+  ASSERT_TRUE(owner.Create(IDD_SAMPLE, nullptr));
+  ChildDialog child(&got, "child");
+  ASSERT_TRUE(child.Create(IDD_SAMPLE, &owner));
+  ASSERT_EQ(owner.m_hWnd, ::GetWindow(child.m_hWnd, GW_OWNER));
+  struct Row {
+    WPARAM wParam;
+    bool fromControl;
+    const char* handledBy;  // empty: nobody
+  } rows[] = {
+      {4711, false, "owner 4711"},                       // another screen's command
+      {4712, false, "child 4712"},                       // the dialog's own first
+      {MAKEWPARAM(4711, BN_CLICKED), true, ""},          // a control's click stays home
+      {4713, false, ""},                                 // nobody's
+  };
+  for (const Row& row : rows) {
+    got.clear();
+    LPARAM control = row.fromControl ? reinterpret_cast<LPARAM>(::GetDlgItem(child.m_hWnd, IDOK)) : 0;
+    ::SendMessage(child.m_hWnd, WM_COMMAND, row.wParam, control);
+    if (*row.handledBy) {
+      ASSERT_EQ(1u, got.size()) << row.wParam;
+      EXPECT_EQ(row.handledBy, got[0]);
+    } else {
+      EXPECT_TRUE(got.empty()) << row.wParam;
+    }
+  }
+  child.DestroyWindow();
+  owner.DestroyWindow();
 }
 
 }  // namespace

@@ -92,6 +92,15 @@ void CALLBACK PressPendingBox(HWND, UINT, UINT_PTR, DWORD) {
   if (box && GetWindowThreadProcessId(box, nullptr) == GetCurrentThreadId()) PostMessage(box, WM_COMMAND, IDOK, 0);
 }
 
+// Closes the enlarged view as soon as it shows, keeping the work it showed.
+std::string g_viewedWork;
+void CALLBACK CloseEnlargedView(HWND, UINT, UINT_PTR, DWORD) {
+  std::vector<WindowStackEntry> stack = theApp.CopyWindowStack();
+  if (stack.empty() || stack.back().kind != WindowKindShingleView || !IsWindowVisible(stack.back().hwnd)) return;
+  g_viewedWork = theApp.m_viewedWork.GetString();
+  PostMessage(stack.back().hwnd, WM_COMMAND, IDOK, 0);
+}
+
 TEST_F(Board, ClicksPickCaptionsAskForASortAndADoubleClickKeepsThePick) {
   Open();
   ctrlPresentThumbnail& grid = board_->m_grid;
@@ -104,11 +113,11 @@ TEST_F(Board, ClicksPickCaptionsAskForASortAndADoubleClickKeepsThePick) {
   Click(CellCentre(6, true));
   EXPECT_TRUE(grid.m_cells[6]->m_picked);
   // A double click as the mouse sends it: the first click picks, the double click
-  // undoes that and opens the work (pending: its box is pressed here).
+  // undoes that and opens the work in the enlarged view (closed here).
   POINT p = CellCentre(2);
   HWND w = grid.m_hWnd;
-  MarkLog();
-  UINT_PTR timer = SetTimer(nullptr, 0, 50, PressPendingBox);
+  g_viewedWork.clear();
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseEnlargedView);
   PostMessage(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
   PostMessage(w, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
   PostMessage(w, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
@@ -116,7 +125,7 @@ TEST_F(Board, ClicksPickCaptionsAskForASortAndADoubleClickKeepsThePick) {
   Pump();
   KillTimer(nullptr, timer);
   EXPECT_FALSE(grid.m_cells[2]->m_picked);
-  EXPECT_NE(LogSinceStart().find("enlarged view"), std::string::npos);
+  EXPECT_EQ(std::string(grid.m_cells[2]->m_itemPath.GetString()), g_viewedWork);
 }
 
 // A text-marking submission shows as a cyan plate saying "提出済み。" in place of a
