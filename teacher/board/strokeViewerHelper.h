@@ -96,8 +96,8 @@ class strokeViewerHelper : public CWnd {
   bool m_finishNow = false;
   bool m_doubleSpeed = false;
   double m_speed = 1.0;
-  int32_t m_interval = 1000;  // ms between automatic steps
-  int32_t m_pause = 0;        // ms before each chained step
+  int64_t m_interval = 1000;  // ms between automatic steps, never negative
+  int64_t m_pause = 0;        // ms before each chained step
   uint64_t m_stepStart = 0;
   uint64_t m_wait = 0;
 
