@@ -394,9 +394,7 @@ void strokeViewerHelper::SeekToStroke(int64_t n) {
 }
 
 void strokeViewerHelper::EnableBarButton(int id, bool enable) {
-  HWND bar = m_controller ? m_controller->GetHwnd() : nullptr;
-  if (!bar) return;
-  if (HWND button = ::GetDlgItem(bar, id)) ::EnableWindow(button, enable);
+  if (m_controller && m_controller->GetHwnd()) m_controller->EnableButton(id, enable);
 }
 
 void strokeViewerHelper::UpdateController(bool evaluate) {
