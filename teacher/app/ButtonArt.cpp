@@ -13,7 +13,9 @@ enum class Shape {
   Comment, Stop, Reset, First, Previous, Click, Next, Last, Close,
   // Collection board
   Eye, Resend, Star, CheckAll, CheckNone, Play, Pointer, Pencil, Eraser, Printer, Clock,
-  Swatch
+  Swatch,
+  // Playback bar
+  Playback, StepsBack, StepsForward, FastPlay, Halt
 };
 
 struct ArtEntry {
@@ -24,6 +26,14 @@ struct ArtEntry {
   int width, height;     // size at 100 per cent
   bool pressed = false;  // the pressed look: a darker face
 };
+
+// The playback bar's strips hold nine pictures side by side (width and height above are
+// one picture's) on this colour, which the bar's image list makes transparent.
+constexpr COLORREF kStripMask = RGB(0, 128, 128);
+constexpr int kStripImages = 9;
+const Shape kPlaybackShapes[kStripImages] = {Shape::First, Shape::StepsBack, Shape::Previous,
+                                             Shape::Play,  Shape::FastPlay,  Shape::Halt,
+                                             Shape::Next,  Shape::StepsForward, Shape::Last};
 
 // Tool-bar pictures fill the 28 x 32 dialog-unit buttons, the minimize picture the small
 // 15 x 15 one; the slide-show remote has one set for its 42 x 38 buttons.
@@ -92,6 +102,10 @@ const ArtEntry kArt[] = {
     {463, Shape::Clock, L"タイマー", RGB(210, 110, 0), 30, 30},
     {478, Shape::Stop, L"配信終了", RGB(200, 40, 40), 30, 30},
     {479, Shape::Comment, L"領域", RGB(90, 130, 40), 30, 30},
+    // The playback bar's strips by [stroke] ControllerSize: small, normal, large.
+    {459, Shape::Playback, nullptr, RGB(20, 60, 140), 16, 16},
+    {471, Shape::Playback, nullptr, RGB(20, 60, 140), 24, 24},
+    {472, Shape::Playback, nullptr, RGB(20, 60, 140), 32, 32},
 };
 
 // The remote's pictures come in one set only.
@@ -307,6 +321,22 @@ void DrawShape(Painter& p, Shape shape) {
       p.Line(50, 50, 72, 62);
       break;
     case Shape::Swatch:  // the whole picture is the colour (filled below)
+    case Shape::Playback:  // a strip: its pictures are drawn one by one
+      break;
+    case Shape::StepsBack:
+      p.Polygon({{54, 16}, {8, 50}, {54, 84}});
+      p.Polygon({{94, 16}, {48, 50}, {94, 84}});
+      break;
+    case Shape::StepsForward:
+      p.Polygon({{6, 16}, {52, 50}, {6, 84}});
+      p.Polygon({{46, 16}, {92, 50}, {46, 84}});
+      break;
+    case Shape::FastPlay:
+      p.Polygon({{10, 14}, {50, 50}, {10, 86}});
+      p.Polygon({{50, 14}, {90, 50}, {50, 86}});
+      break;
+    case Shape::Halt:
+      p.FilledRect(22, 22, 78, 78);
       break;
   }
 }
@@ -367,7 +397,8 @@ SIZE ButtonArtSize(UINT resourceId) {
   const ArtEntry* art = FindArt(resourceId);
   if (art == nullptr) return {0, 0};
   int percent = ButtonArtScalePercent(resourceId);
-  return {art->width * percent / 100, art->height * percent / 100};
+  int images = art->shape == Shape::Playback ? kStripImages : 1;
+  return {images * (art->width * percent / 100), art->height * percent / 100};
 }
 
 HBITMAP CreateButtonArt(UINT resourceId) {
@@ -387,6 +418,19 @@ HBITMAP CreateButtonArt(UINT resourceId) {
   HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
 
   RECT all = {0, 0, size.cx, size.cy};
+  if (art->shape == Shape::Playback) {
+    HBRUSH mask = CreateSolidBrush(kStripMask);
+    FillRect(dc, &all, mask);
+    DeleteObject(mask);
+    int side = size.cy, margin = std::max(1, side / 8);
+    for (int i = 0; i < kStripImages; ++i) {
+      Painter painter(dc, Box{i * side + margin, margin, side - 2 * margin}, art->colour, percent);
+      DrawShape(painter, kPlaybackShapes[i]);
+    }
+    SelectObject(dc, oldBitmap);
+    DeleteDC(dc);
+    return bitmap;
+  }
   COLORREF faceColour = GetSysColor(COLOR_BTNFACE);
   if (art->pressed)
     faceColour = RGB(GetRValue(faceColour) * 3 / 4, GetGValue(faceColour) * 3 / 4,

@@ -3,6 +3,7 @@
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/dlgTavLumora.h"
 #include "teacher/board/dlgPresentBoard.h"
+#include "teacher/board/dlgStrokeController.h"
 #include "teacher/tools/MediaSubtypeNames.h"
 
 appTavLumora theApp;
@@ -19,4 +20,9 @@ namespace {
 struct BoardHook {
   BoardHook() { g_runCollectionBoard = RunCollectionBoard; }
 } g_boardHook;
+
+// Stroke viewers get their playback bar from the board library.
+struct StrokeControllerHook {
+  StrokeControllerHook() { strokeViewerHelper::s_createController = CreateStrokeController; }
+} g_strokeControllerHook;
 }  // namespace

@@ -36,7 +36,10 @@ strokeViewerHelper::strokeViewerHelper()
       m_sleep([](DWORD ms) { Sleep(ms); }) {
   D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, &m_d2dFactory);
   CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&m_wicFactory));
-  m_interval = static_cast<int32_t>(theApp.GetProfileInt("stroke", "interval", 10)) * 100;
+  // A negative setting would make the wait before each automatic step wrap to an
+  // endless one; large settings must not overflow.
+  const int64_t interval = static_cast<int32_t>(theApp.GetProfileInt("stroke", "interval", 10));
+  m_interval = std::max<int64_t>(interval, 0) * 100;
 }
 
 strokeViewerHelper::~strokeViewerHelper() {
@@ -391,9 +394,7 @@ void strokeViewerHelper::SeekToStroke(int64_t n) {
 }
 
 void strokeViewerHelper::EnableBarButton(int id, bool enable) {
-  HWND bar = m_controller ? m_controller->GetHwnd() : nullptr;
-  if (!bar) return;
-  if (HWND button = ::GetDlgItem(bar, id)) ::EnableWindow(button, enable);
+  if (m_controller && m_controller->GetHwnd()) m_controller->EnableButton(id, enable);
 }
 
 void strokeViewerHelper::UpdateController(bool evaluate) {

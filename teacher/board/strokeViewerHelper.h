@@ -34,6 +34,12 @@ class StrokeControllerBar {
   virtual bool IsSkipChecked() const = 0;
   virtual bool IsPlayingScheme() const = 0;
   virtual void SetPlayingScheme(bool playing) = 0;
+  // Enables or disables the bar's button with this command id (1001-1009). This default
+  // serves a bar whose buttons are child windows; the tool bar of dlgStrokeController
+  // has none and overrides it.
+  virtual void EnableButton(int id, bool enable) {
+    if (HWND button = ::GetDlgItem(GetHwnd(), id)) ::EnableWindow(button, enable);
+  }
 };
 
 class strokeViewerHelper : public CWnd {
@@ -83,6 +89,7 @@ class strokeViewerHelper : public CWnd {
   void ClearEraserPixels(float left, float top, float right, float bottom);
 
   StrokeControllerBar* m_controller = nullptr;
+  uint32_t m_backgroundColour = 0xFFFFFF;  // 0x00RRGGBB, for subclasses that clear to it
   ID2D1Factory* m_d2dFactory = nullptr;
   IWICImagingFactory* m_wicFactory = nullptr;
   ID2D1RenderTarget* m_windowTarget = nullptr;
@@ -96,8 +103,8 @@ class strokeViewerHelper : public CWnd {
   bool m_finishNow = false;
   bool m_doubleSpeed = false;
   double m_speed = 1.0;
-  int32_t m_interval = 1000;  // ms between automatic steps
-  int32_t m_pause = 0;        // ms before each chained step
+  int64_t m_interval = 1000;  // ms between automatic steps, never negative
+  int64_t m_pause = 0;        // ms before each chained step
   uint64_t m_stepStart = 0;
   uint64_t m_wait = 0;
 

@@ -168,6 +168,28 @@ TEST_F(Viewer, AutomaticPlayWaitsItsIntervalBetweenStrokes) {
   EXPECT_EQ(v->m_remainingSteps, 0);
 }
 
+TEST_F(Viewer, IntervalBelowZeroCountsAsZeroAndLargeOnesDoNotWrap) {
+  const struct {
+    const char* interval;
+    int64_t expected;
+  } cases[] = {{"-5", 0}, {"-1", 0}, {"0", 0}, {"30000000", 3000000000LL}};
+  for (const auto& c : cases) {
+    theApp.WriteProfileString("stroke", "interval", c.interval);
+    EXPECT_EQ(TestViewer().m_interval, c.expected) << c.interval;
+  }
+  // Automatic play with a negative setting chains its steps at once.
+  theApp.WriteProfileString("stroke", "interval", "-1");
+  v->m_interval = TestViewer().m_interval;
+  theApp.WriteProfileString("stroke", "interval", nullptr);
+  Line(kRed, 8, kStrokePen, 3, 100, 100, 100, 0, 200);
+  Line(kRed, 8, kStrokePen, 3, 100, 300, 100, 0, 200);
+  v->OnControllerCommand(1004, 0);
+  RunToIdle(250);
+  EXPECT_FALSE(v->m_playing);
+  EXPECT_EQ(cursor.m_position, 6u);
+  EXPECT_TRUE(At(150, 300).Red());
+}
+
 TEST_F(Viewer, DoubleSpeedMultipliesTheClockAndHasAFloor) {
   struct Case {
     const char* speed;
