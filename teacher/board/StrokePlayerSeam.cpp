@@ -1,11 +1,29 @@
 #include "teacher/board/StrokePlayerSeam.h"
 
 #include "teacher/app/log.h"
+#include "teacher/board/wndStrokePlayer.h"
 
 strokeViewerHelper* CreateNoStrokePlayer(CWnd*, const RECT&, const StrokePlayerInputs& inputs) {
-  LogInfo(FormatStdString("no stroke player in this build: %s shown as a picture", inputs.foregroundFile.GetString()),
+  LogInfo(FormatStdString("no stroke player: %s shown as a picture", inputs.foregroundFile.GetString()),
           "StrokePlayerSeam.cpp", "CreateNoStrokePlayer");
   return nullptr;
 }
 
-StrokePlayerFactory g_createStrokePlayer = CreateNoStrokePlayer;
+strokeViewerHelper* CreateStrokePlayer(CWnd* parent, const RECT& rect, const StrokePlayerInputs& inputs) {
+  auto* player = new wndStrokePlayer;
+  player->m_cursor.Attach(inputs.strokes);
+  player->SetCanvasSize(inputs.canvasWidth, inputs.canvasHeight);
+  player->m_foregroundFile = inputs.foregroundFile;
+  player->m_backgroundFile = inputs.backgroundFile;
+  player->m_backgroundColour = inputs.backgroundRgb & 0xFFFFFFu;
+  if (!player->CreatePlayer(parent, rect, kStrokePlayerId)) {
+    LogWarn(FormatStdString("the stroke player window could not be made: %s shown as a picture",
+                            inputs.foregroundFile.GetString()),
+            "StrokePlayerSeam.cpp", "CreateStrokePlayer");
+    delete player;
+    return nullptr;
+  }
+  return player;
+}
+
+StrokePlayerFactory g_createStrokePlayer = CreateStrokePlayer;

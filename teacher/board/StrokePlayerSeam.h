@@ -30,5 +30,8 @@ constexpr UINT kStrokePlayerId = 20001;
 using StrokePlayerFactory = strokeViewerHelper* (*)(CWnd* parent, const RECT& rect, const StrokePlayerInputs& inputs);
 extern StrokePlayerFactory g_createStrokePlayer;
 
-// The factory while the program has no player window: logs and makes none.
+// The program's factory: a wndStrokePlayer over the view's strokes (null, logged, when its
+// window cannot be made).
+strokeViewerHelper* CreateStrokePlayer(CWnd* parent, const RECT& rect, const StrokePlayerInputs& inputs);
+// No player: logs and makes none, so the work shows as a picture.
 strokeViewerHelper* CreateNoStrokePlayer(CWnd* parent, const RECT& rect, const StrokePlayerInputs& inputs);

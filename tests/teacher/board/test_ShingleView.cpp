@@ -12,6 +12,7 @@
 #include "support/lesson_folder.h"
 #include "teacher/board/ShareMarkView.h"
 #include "teacher/board/WorkItemFiles.h"
+#include "teacher/board/wndStrokePlayer.h"
 #include "teacher/connect/SchoolServerFixture.h"
 #include "teacher/connect/WindowShot.h"
 
@@ -117,6 +118,21 @@ TEST_F(ViewTest, ReplayHandsThePlayerItsInputs) {
   view_->m_player->GetClientRect(&player);
   EXPECT_EQ(client.right, player.right);
   EXPECT_EQ(kStrokePlayerId, static_cast<UINT>(GetDlgCtrlID(view_->m_player->m_hWnd)));
+}
+
+// The program's own player replays the strokes over the picture, its bar at hand.
+TEST_F(ViewTest, ProgramPlayerReplaysWithItsBar) {
+  g_createStrokePlayer = CreateStrokePlayer;
+  std::string work = AddFile("s000123_20140502.png", MakeSolidPng(466, 273, RGB(255, 255, 255)));
+  lesson_folder::WriteBytes(lesson_folder::Stem(work) + ".stk", kStrokes);
+  Open(work);
+  ASSERT_NE(nullptr, view_->m_player);
+  EXPECT_NE(nullptr, dynamic_cast<wndStrokePlayer*>(view_->m_player));
+  EXPECT_TRUE(view_->m_player->HasStrokes());
+  view_->m_player->ResetPlayback(true);
+  view_->m_player->UpdateController(true);
+  PumpView();
+  EXPECT_TRUE(SaveWindowShot(view_->m_hWnd, ShotPath("view_replaying.png").c_str()));
 }
 
 TEST_F(ViewTest, ReplayWithoutOwnBackgroundTakesTheLessonPicture) {

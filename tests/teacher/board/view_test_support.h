@@ -122,7 +122,7 @@ class ViewTest : public BoardTest {
   }
   void TearDown() override {
     Close();
-    g_createStrokePlayer = CreateNoStrokePlayer;
+    g_createStrokePlayer = CreateStrokePlayer;
     CSingleLock lock(&theApp.m_stateLock, TRUE);
     theApp.m_areaZoomed = false;
     theApp.m_boardDisplayMode = 1;
