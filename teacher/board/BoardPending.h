@@ -36,3 +36,13 @@ class DrawingLayer {
 // Draws label index of a label set (full-width digits, letters or kana) as a badge in
 // rect on the layer; false when nothing was drawn (the stand-in draws nothing).
 bool DrawLabelGlyph(DrawingLayer* layer, const RECT& rect, int labelSet, int index);
+
+// The text-marking share options (template 480, window kind 21) until the teacher tools
+// bring them: built without parent with whether the board shows its selection display;
+// the modal run tells that the screen is pending and answers cancel.
+class CTextMkShare {
+ public:
+  explicit CTextMkShare(bool selectionDisplay) : m_selectionDisplay(selectionDisplay) {}
+  INT_PTR DoModal();
+  bool m_selectionDisplay;
+};

@@ -47,6 +47,7 @@ BEGIN_MESSAGE_MAP(dlgPresentBoard, CVariableDialog)
   ON_WM_TIMER()
   ON_WM_SYSCOMMAND()
   ON_WM_MOUSEWHEEL()
+  ON_WM_CONTEXTMENU()
   ON_MESSAGE(WM_KICKIDLE, OnKickIdle)
   ON_MESSAGE(WM_APP + 0x200, OnChildToolClosed)
 END_MESSAGE_MAP()
@@ -88,7 +89,7 @@ BOOL dlgPresentBoard::OnInitDialog() {
   m_designSize = {design.right, design.bottom};
   // 2. The window stack.
   theApp.PushWindow(this, WindowKindPresentBoard);
-  if (theApp.m_pendingWindowKind == 0) theApp.m_areaZoomed = false;
+  if (theApp.PendingWindowKind() == 0) theApp.SetAreaZoomed(false);
   // 3.
   m_doubleClick = std::make_unique<DoubleClickRect>();
   // 4. Buttons.
@@ -209,7 +210,7 @@ BOOL dlgPresentBoard::OnInitDialog() {
   GetDlgItem(1034)->ShowWindow(SW_HIDE);
   OnSelectionChanged();
   UpdateCounters();
-  SendButtonPlan plan = InitialSendButtons(theApp.m_autoSend, theApp.m_activity);
+  SendButtonPlan plan = InitialSendButtons(theApp.m_autoSend, theApp.Activity());
   if (plan.sendNormal) {
     m_buttons[12].LoadBitmaps(plan.sendNormal + offset, plan.sendPressed + offset);
     m_buttons[12].SizeToContent();
@@ -219,9 +220,10 @@ BOOL dlgPresentBoard::OnInitDialog() {
     m_buttons[11].SizeToContent();
   }
   GetDlgItem(1039)->ShowWindow(plan.areaNormal && !plan.areaHidden ? SW_SHOW : SW_HIDE);
-  // 19. The start-up restore comes with the board commands; a pending board is done.
-  if (theApp.m_pendingWindowKind > 0) {
-    LogWarn("board state restore not available in this build", kSource, "OnInitDialog");
+  // 19. A board opened for the peer takes its state and opens the next window.
+  if (theApp.PendingWindowKind() > 0) {
+    RestoreBoardState();
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
     if (theApp.m_pendingWindowKind == 1) theApp.m_pendingWindowKind = 0;
   }
   return TRUE;
@@ -313,9 +315,9 @@ void dlgPresentBoard::UpdateCounters() {
 
 void dlgPresentBoard::UpdateSendButton(bool force) {
   bool session = HasSession();
-  bool before = theApp.m_activity > 0;
+  bool before = theApp.Activity() > 0;
   int check = session ? theApp.ServerRequest(0) : 0;
-  SendButtonPlan plan = PlanSendButtons(session, before, check, theApp.m_activity, force);
+  SendButtonPlan plan = PlanSendButtons(session, before, check, theApp.Activity(), force);
   if (plan.hideAreaOnly) {
     GetDlgItem(1039)->ShowWindow(SW_HIDE);
     return;
@@ -534,10 +536,9 @@ BOOL dlgPresentBoard::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 
 BOOL dlgPresentBoard::OnCommand(WPARAM wParam, LPARAM lParam) {
   int id = LOWORD(wParam);
+  // Send commands and mirroring.
+  if (OnSendCommand(id) || OnMirrorCommand(wParam)) return TRUE;
   switch (id) {
-    case 1041:
-      EndDialog(IDOK);
-      return TRUE;
     case 1048:
       OnSelectionChanged();
       return TRUE;
@@ -577,10 +578,18 @@ BOOL dlgPresentBoard::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDOK:
     case IDCANCEL:
       return TRUE;  // ENTER and ESC do not end the board; only "終了" does
-    case 1026: case 1027: case 1028: case 1029: case 1030: case 1031: case 1032: case 1033:
-    case 1034: case 1035: case 1036: case 1038: case 1039: case 1040: case 1052:
-    case 1053: case 813: case 815: case 1046: case 1047:
-      if (HIWORD(wParam) == BN_CLICKED) ShowPendingFeature("collection board command");
+    case 1026: case 1027: case 1028: case 1030: case 1031: case 1032: case 1033:
+    case 1034: case 1035: case 1036: case 1038: case 1052:
+    case 1053: case 1046: case 1047:
+      if (HIWORD(wParam) == BN_CLICKED) {
+        ShowPendingFeature("collection board command");
+        // A screen the peer has open cannot open here: nothing stays pending.
+        CSingleLock lock(&theApp.m_stateLock, TRUE);
+        if (theApp.m_pendingWindowKind > 1) {
+          theApp.m_pendingWindowKind = 0;
+          theApp.m_pendingWindowChain.clear();
+        }
+      }
       return TRUE;
     default:
       return CVariableDialog::OnCommand(wParam, lParam);
@@ -615,8 +624,9 @@ LRESULT dlgPresentBoard::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 void RunCollectionBoard(CWnd* bar) {
-  if (theApp.m_pendingWindowKind <= 0 && HasSession()) {
+  if (theApp.PendingWindowKind() <= 0 && HasSession()) {
     theApp.ServerRequest(0);
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
     if (theApp.m_activity == 35 || theApp.m_activity == 39) theApp.m_textMode = 1;
   }
   dlgPresentBoard* board = new dlgPresentBoard(bar);
