@@ -15,6 +15,7 @@
 
 #include "board_window.h"
 #include "picture/image.h"
+#include "teacher/app/BoxDriver.h"
 #include "teacher/app/SendMenu.h"
 #include "teacher/app/dlgTavLumora.h"
 #include "teacher/board/LessonFolder.h"
@@ -600,4 +601,35 @@ TEST_F(BoardSend, SendFromTheSelectionDisplay) {
     GTEST_SKIP() << "Wine's screen copy of the grid does not hold what its Direct2D target drew, so the "
                     "replayed strokes are not in the captured picture here";
   EXPECT_GT(StrokePixels(picture), 20);
+}
+
+// A worksheet from the board: the picture goes to the worksheet folder, the distribution
+// starts, its progress runs until the teacher ends it there, and the flag is down again.
+TEST_F(BoardSend, WorksheetSendRunsItsProgress) {
+  BoxDriver driver;
+  Open();
+  driver.At(800, [](CWnd* box) { BoxDriver::Click(box, IDOK); });  // "配信の終了"
+  Command(32786);
+  standin::RecordedRequest start;
+  for (const standin::RecordedRequest& r : Server().Requests())
+    if (r.Field("at") == "startDistribution") start = r;
+  Strings sent = Sent();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ("homework startDistribution", sent.front());
+  EXPECT_EQ("homework endHomework", sent.back());
+  EXPECT_TRUE(Exists(temp_.Path() + "dist\\dist\\" + start.Field("distributionFileName")))
+      << start.Field("distributionFileName");
+  CSingleLock lock(&theApp.m_stateLock, TRUE);
+  EXPECT_FALSE(theApp.m_worksheetFlag);
+}
+
+// "領域" during a text delivery opens the share options (pending in this build: its notice)
+// and sends nothing.
+TEST_F(BoardSend, AreaDuringATextDeliveryOpensTheShareOptions) {
+  Open();
+  Start(35);
+  Command(1039);
+  EXPECT_EQ(Strings{"この機能はまだ使えません。"}, Boxes());
+  EXPECT_EQ(Strings{}, Sent());
+  EXPECT_EQ(35, theApp.Activity());
 }
