@@ -536,8 +536,8 @@ BOOL dlgPresentBoard::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 
 BOOL dlgPresentBoard::OnCommand(WPARAM wParam, LPARAM lParam) {
   int id = LOWORD(wParam);
-  // Send commands and mirroring.
-  if (OnSendCommand(id) || OnMirrorCommand(wParam)) return TRUE;
+  // Send commands and mirroring (a button's other notifications are no command).
+  if ((HIWORD(wParam) == BN_CLICKED && OnSendCommand(id)) || OnMirrorCommand(wParam)) return TRUE;
   switch (id) {
     case 1048:
       OnSelectionChanged();

@@ -148,9 +148,11 @@ void dlgPresentBoard::RestoreBoardState() {
 bool dlgPresentBoard::OnMirrorCommand(WPARAM wParam) {
   switch (LOWORD(wParam)) {
     case 813:
+      if (HIWORD(wParam) != BN_CLICKED) return false;
       OnBnClickedShowOnBlackboard();
       return true;
     case 815:
+      if (HIWORD(wParam) != BN_CLICKED) return false;
       OnBnClickedMinimizeBlackboard();
       return true;
     case 1028:

@@ -241,13 +241,16 @@ void dlgPresentBoard::OnSendBlankStrokes() {
 void dlgPresentBoard::OnSendWorksheet() {
   SetWorksheetFlag(true);
   OnSendImage();
-  bool pen = m_grid.IsSelectionDisplay() && m_drawingLayer.m_tool == DrawingLayer::kPen;
-  if (pen) SetPointerTool();
-  {
-    CSendWorkSheet progress;
-    progress.DoModal();
+  // A cancelled or failed send started no worksheet: there is no progress to follow.
+  if (theApp.Activity() == ActHomework) {
+    bool pen = m_grid.IsSelectionDisplay() && m_drawingLayer.m_tool == DrawingLayer::kPen;
+    if (pen) SetPointerTool();
+    {
+      CSendWorkSheet progress;
+      progress.DoModal();
+    }
+    if (pen) SetPenTool();
   }
-  if (pen) SetPenTool();
   SetWorksheetFlag(false);
   UpdateSendButton(true);
 }

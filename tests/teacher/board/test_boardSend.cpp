@@ -22,6 +22,7 @@
 #include "teacher/connect/BoardScreens.h"
 #include "teacher/connect/SchoolServerFixture.h"
 #include "teacher/connect/WindowShot.h"
+#include "teacher/tools/CSendWorkSheet.h"
 
 namespace {
 
@@ -604,7 +605,8 @@ TEST_F(BoardSend, SendFromTheSelectionDisplay) {
 }
 
 // A worksheet from the board: the picture goes to the worksheet folder, the distribution
-// starts, its progress runs until the teacher ends it there, and the flag is down again.
+// starts, its progress runs until the teacher ends it there, and the flag is down again;
+// a cancelled one opens no progress.
 TEST_F(BoardSend, WorksheetSendRunsItsProgress) {
   BoxDriver driver;
   Open();
@@ -619,8 +621,22 @@ TEST_F(BoardSend, WorksheetSendRunsItsProgress) {
   EXPECT_EQ("homework endHomework", sent.back());
   EXPECT_TRUE(Exists(temp_.Path() + "dist\\dist\\" + start.Field("distributionFileName")))
       << start.Field("distributionFileName");
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  EXPECT_FALSE(theApp.m_worksheetFlag);
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    EXPECT_FALSE(theApp.m_worksheetFlag);
+  }
+  // A send cancelled at its question starts no worksheet: no progress opens.
+  Start(9);
+  Answers() = {2};
+  bool progressOpened = false;
+  driver.At(1500, [&progressOpened](CWnd* box) {
+    progressOpened = dynamic_cast<CSendWorkSheet*>(box) != nullptr;
+    if (progressOpened) BoxDriver::Click(box, IDOK);
+  });
+  Command(32786);
+  EXPECT_FALSE(progressOpened);
+  EXPECT_EQ(Strings{}, Sent());
+  EXPECT_EQ(9, theApp.Activity());
 }
 
 // "領域" during a text delivery opens the share options (pending in this build: its notice)
