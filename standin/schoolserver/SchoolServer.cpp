@@ -318,6 +318,12 @@ void SchoolServer::SetClassProgress(const ClassProgress& progress) {
     m_impl->core.state.progress = progress;
 }
 
+void SchoolServer::SetLessonRoot(const std::string& pictureRoot, const std::string& textRoot) {
+    std::lock_guard<std::mutex> lock(m_impl->core.mutex);
+    m_impl->core.state.lessonRoot = pictureRoot;
+    m_impl->core.state.textLessonRoot = textRoot;
+}
+
 bool SchoolServer::SetPracticeAnswers(const std::string& practiceId, const std::vector<int>& counts,
                                       int correctChoice) {
     std::lock_guard<std::mutex> lock(m_impl->core.mutex);

@@ -141,6 +141,11 @@ public:
         std::vector<std::string> submitted;   // ids of the students who submitted
     };
     void SetClassProgress(const ClassProgress& progress);
+    // Lesson folders as the school server leaves them on the share: each started picture
+    // distribution, blank sheet or worksheet (requests 1, 2, 21) writes the next lesson
+    // "<n>\" below pictureRoot, a text delivery (31) below textRoot: Lesson.ini (UTF-8) with
+    // a demo class and an empty member folder "U%06d" per student. Empty roots: none.
+    void SetLessonRoot(const std::string& pictureRoot, const std::string& textRoot = std::string());
     // Answers of a started questionnaire: the count per choice (choice 1 first) and the
     // correct choice (1-based, 0 = none). False when the questionnaire is unknown.
     bool SetPracticeAnswers(const std::string& practiceId, const std::vector<int>& counts,

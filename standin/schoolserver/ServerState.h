@@ -75,6 +75,13 @@ public:
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> paintboards;
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> homeworks;
 
+    // Lesson folders: where a started distribution writes its lesson "<n>\" (picture and
+    // worksheet distributions in lessonRoot, text deliveries in textLessonRoot); empty = none.
+    std::string lessonRoot;
+    std::string textLessonRoot;
+    // Writes the next numbered lesson below root for the teacher (LessonWriter.cpp).
+    void WriteNextLesson(const std::string& root, const Account& teacher);
+
 private:
     struct Session {
         std::string loginId;

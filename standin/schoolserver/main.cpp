@@ -1,5 +1,8 @@
 // SchoolServer.exe: the stand-in school server as a console program, for scripts/run.
 //   SchoolServer.exe [PORT [ACCOUNTS [REQUEST_LOG]]] [--list-password TEXT] [--stdin]
+//                    [--lessons ROOT] [--text-lessons ROOT]
+// --lessons: each started picture or worksheet distribution writes the next lesson folder
+// below ROOT; --text-lessons: each text delivery does (as the school server's share has them).
 // PORT 0 lets the system choose (default 8880, the teacher program's default address);
 // ACCOUNTS "-" or missing = demo-accounts.txt beside the program; REQUEST_LOG "-" or missing = none.
 // Prints "SchoolServer listening on http://127.0.0.1:PORT/" once it listens. Ends on Ctrl-C,
@@ -36,7 +39,8 @@ std::string BesideProgram(const char* name) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: SchoolServer.exe [PORT [ACCOUNTS [REQUEST_LOG]]] [--list-password TEXT] [--stdin]\n");
+                 "usage: SchoolServer.exe [PORT [ACCOUNTS [REQUEST_LOG]]] [--list-password TEXT] [--stdin]\n"
+                 "                        [--lessons ROOT] [--text-lessons ROOT]\n");
     return 2;
 }
 
@@ -45,12 +49,17 @@ int Usage() {
 int main(int argc, char** argv) {
     std::vector<std::string> positional;
     std::string listPassword = "1";
+    std::string lessonRoot, textLessonRoot;
     bool untilStdinEnds = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--stdin") == 0) {
             untilStdinEnds = true;
         } else if (std::strcmp(argv[i], "--list-password") == 0 && i + 1 < argc) {
             listPassword = argv[++i];
+        } else if (std::strcmp(argv[i], "--lessons") == 0 && i + 1 < argc) {
+            lessonRoot = argv[++i];
+        } else if (std::strcmp(argv[i], "--text-lessons") == 0 && i + 1 < argc) {
+            textLessonRoot = argv[++i];
         } else if (argv[i][0] == '-' && argv[i][1] == '-') {
             return Usage();
         } else {
@@ -76,6 +85,7 @@ int main(int argc, char** argv) {
     }
     server.SetListModePassword(listPassword);
     server.SetRequestLog(requestLog);
+    server.SetLessonRoot(lessonRoot, textLessonRoot);
     if (!server.Start(static_cast<uint16_t>(port))) {
         std::fprintf(stderr, "SchoolServer: cannot listen on 127.0.0.1:%ld\n", port);
         return 1;

@@ -115,6 +115,7 @@ RouteReply Paintboard(RouteRequest& req) {
         std::string id = s.NewClassworkId();
         s.paintboards[id] = req.request.fields;
         s.RunningActivity(teacher) = SchoolServer::Activity{"EB", id};
+        s.WriteNextLesson(s.lessonRoot, *req.teacher);
         return Json(JsonText().Str("result", "OK").Str("paintboardId", id).Text());
     }
     if (at == "resendStudentImg" || at == "collectUserData") {
@@ -201,6 +202,7 @@ RouteReply HomeworkDistribution(RouteRequest& req) {
         std::string id = s.NewClassworkId();
         s.homeworks[id] = req.request.fields;
         s.RunningActivity(teacher) = SchoolServer::Activity{"WS", id};
+        s.WriteNextLesson(s.lessonRoot, *req.teacher);
         return Json(JsonText()
                         .Str("result", "OK")
                         .Raw("homeworkId", id)
@@ -243,6 +245,7 @@ RouteReply SocialReadingStart(RouteRequest& req) {
         r.status = (at == "start" || at.rfind("restartStart", 0) == 0) ? 1 : 3;
         s.socialReadings[newId] = r;
         s.RunningActivity(teacher) = SchoolServer::Activity{"TM", newId};
+        if (at == "start") s.WriteNextLesson(s.textLessonRoot, *req.teacher);
         return Json(JsonText().Str("result", "OK").Str("socialReadingId", newId).Text());
     }
     if (at == "findLessonInfo") {

@@ -127,6 +127,10 @@ BEGIN_MESSAGE_MAP(dlgTavLumora, CVariableDialog)
   ON_COMMAND(IDC_BAR_RECONNECT, OnReconnect)
   ON_COMMAND(IDC_BAR_END, OnEnd)
   ON_COMMAND(IDC_BAR_LIST, OnList)
+  // Text delivery and camera (stand-ins in ToolBarPending.cpp).
+  ON_COMMAND(32789, OnTextSend)
+  ON_COMMAND(32790, OnBlankTextEdit)
+  ON_COMMAND(32794, OnCamera)
 END_MESSAGE_MAP()
 
 void (*g_runCollectionBoard)(CWnd* bar) = nullptr;

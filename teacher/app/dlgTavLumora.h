@@ -74,6 +74,12 @@ class dlgTavLumora : public CVariableDialog {
   void OnReconnect();  // 1002
   void OnEnd();        // 816
   void OnList();       // 1007: the collection board
+
+  // Tool-bar commands the board and the enlarged view hand to the bar; not in this build
+  // yet (ToolBarPending.cpp): each says so and leaves m_textSendResult 2 (nothing sent).
+  void OnTextSend();       // 32789
+  void OnBlankTextEdit();  // 32790
+  void OnCamera();         // 32794
   // Ends the bar's modal loop with IDCANCEL unless the teacher withdraws.
   virtual void QueryEndLesson();
 

@@ -42,6 +42,10 @@ void CALLBACK PressPendingOk(HWND, UINT, UINT_PTR id, DWORD) {
 // Tells that a feature is not in this build yet.
 void ShowPendingFeature(const char* feature) {
   LogWarn(std::string("not available in this build: ") + feature, "BoardPending.cpp", "ShowPendingFeature");
+  if (g_appBoxHook) {
+    g_appBoxHook("この機能はまだ使えません。", MB_OK);
+    return;
+  }
   UINT_PTR timer = SetTimer(nullptr, kPendingTimer, 5000, PressPendingOk);
   MessageBoxA(GetActiveWindow(), "この機能はまだ使えません。", "TavLumora", MB_OK | MB_ICONINFORMATION);
   KillTimer(nullptr, timer);
@@ -110,4 +114,9 @@ int GetAnalyzerHistoryCount() {
 int AppendAnalyzerHistory(int, int) {
   ShowPendingFeature("quiz history");
   return 0;
+}
+
+INT_PTR CTextMkShare::DoModal() {
+  ShowPendingFeature("text-marking share options");
+  return IDCANCEL;
 }

@@ -113,3 +113,12 @@ class CCapScreen {
 // and a new entry appended.
 int GetAnalyzerHistoryCount();
 int AppendAnalyzerHistory(int practiceId, int choiceCount);
+// The text-marking share options (template 480, window kind 21) until the teacher tools
+// bring them: built without parent with whether the board shows its selection display;
+// the modal run tells that the screen is pending and answers cancel.
+class CTextMkShare {
+ public:
+  explicit CTextMkShare(bool selectionDisplay) : m_selectionDisplay(selectionDisplay) {}
+  INT_PTR DoModal();
+  bool m_selectionDisplay;
+};

@@ -47,6 +47,7 @@ BEGIN_MESSAGE_MAP(dlgPresentBoard, CVariableDialog)
   ON_WM_TIMER()
   ON_WM_SYSCOMMAND()
   ON_WM_MOUSEWHEEL()
+  ON_WM_CONTEXTMENU()
   ON_MESSAGE(WM_KICKIDLE, OnKickIdle)
   ON_MESSAGE(WM_APP + 0x200, OnChildToolClosed)
 END_MESSAGE_MAP()
@@ -88,7 +89,7 @@ BOOL dlgPresentBoard::OnInitDialog() {
   m_designSize = {design.right, design.bottom};
   // 2. The window stack.
   theApp.PushWindow(this, WindowKindPresentBoard);
-  if (theApp.m_pendingWindowKind == 0) theApp.m_areaZoomed = false;
+  if (theApp.PendingWindowKind() == 0) theApp.SetAreaZoomed(false);
   // 3.
   m_doubleClick = std::make_unique<DoubleClickRect>();
   // 4. Buttons.
@@ -209,7 +210,7 @@ BOOL dlgPresentBoard::OnInitDialog() {
   GetDlgItem(1034)->ShowWindow(SW_HIDE);
   OnSelectionChanged();
   UpdateCounters();
-  SendButtonPlan plan = InitialSendButtons(theApp.m_autoSend, theApp.m_activity);
+  SendButtonPlan plan = InitialSendButtons(theApp.m_autoSend, theApp.Activity());
   if (plan.sendNormal) {
     m_buttons[12].LoadBitmaps(plan.sendNormal + offset, plan.sendPressed + offset);
     m_buttons[12].SizeToContent();
@@ -219,9 +220,10 @@ BOOL dlgPresentBoard::OnInitDialog() {
     m_buttons[11].SizeToContent();
   }
   GetDlgItem(1039)->ShowWindow(plan.areaNormal && !plan.areaHidden ? SW_SHOW : SW_HIDE);
-  // 19. The start-up restore comes with the board commands; a pending board is done.
-  if (theApp.m_pendingWindowKind > 0) {
-    LogWarn("board state restore not available in this build", kSource, "OnInitDialog");
+  // 19. A board opened for the peer takes its state and opens the next window.
+  if (theApp.PendingWindowKind() > 0) {
+    RestoreBoardState();
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
     if (theApp.m_pendingWindowKind == 1) theApp.m_pendingWindowKind = 0;
   }
   return TRUE;
@@ -308,9 +310,9 @@ void dlgPresentBoard::UpdateCounters() {
 
 void dlgPresentBoard::UpdateSendButton(bool force) {
   bool session = HasSession();
-  bool before = theApp.m_activity > 0;
+  bool before = theApp.Activity() > 0;
   int check = session ? theApp.ServerRequest(0) : 0;
-  SendButtonPlan plan = PlanSendButtons(session, before, check, theApp.m_activity, force);
+  SendButtonPlan plan = PlanSendButtons(session, before, check, theApp.Activity(), force);
   if (plan.hideAreaOnly) {
     GetDlgItem(1039)->ShowWindow(SW_HIDE);
     return;
@@ -536,12 +538,12 @@ BOOL dlgPresentBoard::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 
 BOOL dlgPresentBoard::OnCommand(WPARAM wParam, LPARAM lParam) {
   int id = LOWORD(wParam);
-  // The tool strip acts on clicks only (the check boxes and buttons notify nothing else here).
+  // The restore's own commands first, then the send commands; the tool strip acts on clicks
+  // only (its check boxes and buttons notify nothing else here).
+  if (OnMirrorCommand(wParam)) return TRUE;
+  if (HIWORD(wParam) == BN_CLICKED && OnSendCommand(id)) return TRUE;
   if (id >= 1026 && id <= 1053 && HIWORD(wParam) != BN_CLICKED) return TRUE;
   switch (id) {
-    case 1041:
-      EndDialog(IDOK);
-      return TRUE;
     case 1048:
       OnSelectionChanged();
       return TRUE;
@@ -587,9 +589,6 @@ BOOL dlgPresentBoard::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDOK:
     case IDCANCEL:
       return TRUE;  // ENTER and ESC do not end the board; only "終了" does
-    case 1029: case 1039: case 1040: case 813: case 815:
-      if (HIWORD(wParam) == BN_CLICKED) ShowPendingFeature("collection board command");
-      return TRUE;
     default:
       return CVariableDialog::OnCommand(wParam, lParam);
   }
@@ -623,8 +622,9 @@ LRESULT dlgPresentBoard::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 void RunCollectionBoard(CWnd* bar) {
-  if (theApp.m_pendingWindowKind <= 0 && HasSession()) {
+  if (theApp.PendingWindowKind() <= 0 && HasSession()) {
     theApp.ServerRequest(0);
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
     if (theApp.m_activity == 35 || theApp.m_activity == 39) theApp.m_textMode = 1;
   }
   dlgPresentBoard* board = new dlgPresentBoard(bar);

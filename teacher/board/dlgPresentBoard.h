@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "teacher/app/CVariableDialog.h"
@@ -13,11 +14,12 @@
 #include "teacher/board/CCButton.h"
 #include "teacher/board/DoubleClickRect.h"
 #include "teacher/board/ctrlPresentThumbnail.h"
+#include "teacher/connect/BoardScreens.h"
 
 constexpr UINT IDD_PRESENTBOARD = 202;
 constexpr UINT kBoardReloadTimer = 1001;
 
-class dlgPresentBoard : public CVariableDialog {
+class dlgPresentBoard : public CVariableDialog, public IBoardStateSource {
  public:
   explicit dlgPresentBoard(CWnd* parent = nullptr);
   ~dlgPresentBoard() override;
@@ -75,6 +77,42 @@ class dlgPresentBoard : public CVariableDialog {
   void OnBnClickedPrint();
   void OnBnClickedAnalyzer();
   void OnBnClickedTimer();
+  // Send commands (dlgPresentBoardSend.cpp).
+  void OnBnClickedSend();                        // 1040
+  void OnContextMenu(CWnd* wnd, CPoint point);   // the send menu of 1040
+  void OnSendImage();                            // 32780
+  void OnSendImageStrokes();                     // 32775
+  void OnSendDistributeOnly();                   // 32793
+  void OnSendBlankImage();                       // 32777
+  void OnSendBlankStrokes();                     // 32776
+  void OnSendWorksheet();                        // 32786, 32779
+  void SendBlankSheet();
+  void OnSendToBlackboard();                     // 32787
+  void OnSaveScreen();                           // 32792
+  void OnTextSend();                             // 32788
+  void OnBlankTextEdit();                        // 32790
+  void OnBnClickedEnd();                         // 1041
+  void OnBnClickedResend();                      // 1029
+  void OnBnClickedArea();                        // 1039
+  bool OnSendCommand(int id);
+  bool SendEndRequest(int code);
+  bool EndBeforeSend(const char* question, const char* notice);
+  void CaptureGrid(int target);
+  void RunBarTextCommand(UINT barCommand);
+  // Called while the save notice is up (tests take its picture).
+  static void (*s_saveNoticeShown)(CWnd* notice);
+
+  // Mirroring (dlgPresentBoardMirror.cpp).
+  void OnBnClickedShowOnBlackboard();            // 813
+  void OnBnClickedMinimizeBlackboard();          // 815
+  std::string FormatBoardState() override;
+  // The selection-display flag; names receives the names flag.
+  int ParseBoardState(const char* text, int* names);
+  void RestoreBoardState();
+  bool OnMirrorCommand(WPARAM wParam);
+  // The notification code of the restore's 1028: the selection display is only shown.
+  enum : WORD { kMirrorShowCode = 0x4D53 };
+  unsigned m_receivedFields = 0;  // fields the last ParseBoardState took
 
   // Message handlers.
   void OnDestroy();

@@ -295,6 +295,12 @@ bool strokeViewerHelper::StepAnimation() {
   return false;
 }
 
+void strokeViewerHelper::StopPlayback() {
+  m_remainingSteps = 0;
+  m_finishNow = true;
+  if (m_playing) StepAnimation();
+}
+
 LRESULT strokeViewerHelper::OnControllerCommand(WPARAM command, LPARAM count) {
   m_doubleSpeed = false;
   int id = static_cast<int>(command);

@@ -72,6 +72,8 @@ class strokeViewerHelper : public CWnd {
   bool RenderToWindow();
   // One idle frame; true while more idle calls are wanted.
   bool StepAnimation();
+  // Ends a running playback at once: no further steps, the current one finished fast.
+  void StopPlayback();
   void SeekAll(bool toStart);
   // Every source to the start of stroke n (0 the start, n < 0 the end).
   void SeekToStroke(int64_t n);

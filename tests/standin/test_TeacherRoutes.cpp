@@ -5,9 +5,14 @@
 #include <picojson.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "standin/http_client.h"
 #include "standin/schoolserver/SchoolServer.h"
+
+#include <windows.h>
+#include <shellapi.h>
 
 using namespace standin;
 using namespace standin_test;
@@ -391,3 +396,55 @@ TEST_F(TeacherRoutesTest, UnknownActionIsABadRequest) {
 }
 
 }  // namespace
+
+// With a lesson root, every started distribution leaves its lesson on the share: the next
+// number after the folders there, a Lesson.ini naming the teacher and the member folders;
+// a text delivery writes below the text root; ends, resends and restarts write nothing.
+TEST_F(TeacherRoutesTest, StartedDistributionsWriteTheNextLesson) {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    const std::string base = std::string(temp) + "standin_lessons_" + std::to_string(GetCurrentProcessId()) + "\\";
+    const std::string pictures = base + "pb\\", texts = base + "tm\\";
+    CreateDirectoryA(base.c_str(), nullptr);
+    CreateDirectoryA(pictures.c_str(), nullptr);
+    CreateDirectoryA((pictures + "7").c_str(), nullptr);   // the newest lesson so far
+    CreateDirectoryA((pictures + "bg").c_str(), nullptr);  // not a lesson
+    server.SetLessonRoot(pictures, texts);
+    LogIn();
+    auto exists = [](const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    struct Case {
+        const char* path;
+        const char* body;
+        std::string folder;
+    } cases[] = {
+        {"paintboard-start-async.action", "at=start&paintMode=1&distributionImgPath=a.png", pictures + "8\\"},
+        {"paintboard-start-async.action", "at=start&paintMode=2", pictures + "9\\"},
+        {"homework-distribution-async.action", "at=startDistribution&distributionMode=2&distributionFileName=w.png",
+         pictures + "10\\"},
+        {"social-reading-start-async.action", "at=start&distributionMode=1", texts + "1\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        Act(c.path, c.body);
+        std::ifstream in(c.folder + "Lesson.ini", std::ios::binary);
+        std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(0u, ini.find("\xEF\xBB\xBF[Class]\r\n"));
+        EXPECT_NE(std::string::npos, ini.find("\r\n1=101\t生徒1\r\n"));
+        EXPECT_TRUE(exists(c.folder + "U000101"));
+        EXPECT_TRUE(exists(c.folder + "U000106"));
+    }
+    const std::string reading = JsonMember(Act("social-reading-start-async.action", "at=restartShare"), "socialReadingId");
+    EXPECT_FALSE(exists(texts + "2"));
+    Act("paintboard-start-async.action", "at=resendStudentImg&paintboardId=1&studentUserId=5");
+    EXPECT_FALSE(exists(pictures + "11"));
+    server.SetLessonRoot("");
+    Act("paintboard-start-async.action", "at=start&paintMode=1&distributionImgPath=a.png");
+    EXPECT_FALSE(exists(pictures + "11"));
+    SHFILEOPSTRUCTA op = {};
+    std::string from = base.substr(0, base.size() - 1) + std::string(2, '\0');
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    SHFileOperationA(&op);
+    (void)reading;
+}
