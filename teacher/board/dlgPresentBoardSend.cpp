@@ -244,12 +244,12 @@ void dlgPresentBoard::OnSendWorksheet() {
   // A cancelled or failed send started no worksheet: there is no progress to follow.
   if (theApp.Activity() == ActHomework) {
     bool pen = m_grid.IsSelectionDisplay() && m_drawingLayer.m_tool == DrawingLayer::kPen;
-    if (pen) SetPointerTool();
+    if (pen) SelectTool(1042);
     {
       CSendWorkSheet progress;
       progress.DoModal();
     }
-    if (pen) SetPenTool();
+    if (pen) SelectTool(1043);
   }
   SetWorksheetFlag(false);
   UpdateSendButton(true);
@@ -314,11 +314,11 @@ void (*dlgPresentBoard::s_saveNoticeShown)(CWnd* notice) = nullptr;
 // The tool bar carries out the text commands; the pen is put down meanwhile.
 void dlgPresentBoard::RunBarTextCommand(UINT barCommand) {
   bool pen = m_grid.IsSelectionDisplay() && m_drawingLayer.m_tool == DrawingLayer::kPen;
-  if (pen) SetPointerTool();
+  if (pen) SelectTool(1042);
   CWnd* bar = GetParent();
   if (!bar) bar = AfxGetMainWnd();
   if (bar && bar->m_hWnd) bar->SendMessage(WM_COMMAND, barCommand, 0);
-  if (pen) SetPenTool();
+  if (pen) SelectTool(1043);
 }
 
 void dlgPresentBoard::OnTextSend() {
