@@ -13,6 +13,8 @@
 #include "teacher/board/ShareMarkView.h"
 #include "teacher/board/WorkItemFiles.h"
 #include "teacher/board/wndStrokePlayer.h"
+#include "print_shot.h"
+#include "teacher/board/dlgStrokeController.h"
 #include "teacher/connect/SchoolServerFixture.h"
 #include "teacher/connect/WindowShot.h"
 
@@ -123,16 +125,21 @@ TEST_F(ViewTest, ReplayHandsThePlayerItsInputs) {
 // The program's own player replays the strokes over the picture, its bar at hand.
 TEST_F(ViewTest, ProgramPlayerReplaysWithItsBar) {
   g_createStrokePlayer = CreateStrokePlayer;
+  strokeViewerHelper::s_createController = CreateStrokeController;
   std::string work = AddFile("s000123_20140502.png", MakeSolidPng(466, 273, RGB(255, 255, 255)));
   lesson_folder::WriteBytes(lesson_folder::Stem(work) + ".stk", kStrokes);
   Open(work);
   ASSERT_NE(nullptr, view_->m_player);
   EXPECT_NE(nullptr, dynamic_cast<wndStrokePlayer*>(view_->m_player));
   EXPECT_TRUE(view_->m_player->HasStrokes());
-  view_->m_player->ResetPlayback(true);
+  view_->m_player->SeekToStroke(2);
   view_->m_player->UpdateController(true);
   PumpView();
-  EXPECT_TRUE(SaveWindowShot(view_->m_hWnd, ShotPath("view_replaying.png").c_str()));
+  EXPECT_EQ(2, view_->m_player->GetPlayPosition());
+  // Direct2D frames miss Wine's display: each window draws itself into the picture.
+  EXPECT_TRUE(SavePrintedShot(view_->m_hWnd, ShotPath("view_replaying.png")));
+  Close();
+  strokeViewerHelper::s_createController = nullptr;
 }
 
 TEST_F(ViewTest, ReplayWithoutOwnBackgroundTakesTheLessonPicture) {
