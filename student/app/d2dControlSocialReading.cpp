@@ -25,6 +25,12 @@ bool IsDirectWriteFamily(const std::wstring& family) {
   return SUCCEEDED(fonts->FindFamilyName(family.c_str(), &index, &exists)) && exists;
 }
 
+int CALLBACK NoteTrueType(const LOGFONTW*, const TEXTMETRICW*, DWORD type, LPARAM found) {
+  if (!(type & TRUETYPE_FONTTYPE)) return 1;
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
 bool IsTrueTypeFace(const std::wstring& face) {
   if (face.empty() || face.size() >= LF_FACESIZE) return false;
   LOGFONTW wanted = {};
@@ -32,16 +38,7 @@ bool IsTrueTypeFace(const std::wstring& face) {
   face.copy(wanted.lfFaceName, face.size());
   bool found = false;
   HDC screen = GetDC(nullptr);
-  EnumFontFamiliesExW(
-      screen, &wanted,
-      [](const LOGFONTW*, const TEXTMETRICW*, DWORD type, LPARAM p) -> int {
-        if (type & TRUETYPE_FONTTYPE) {
-          *reinterpret_cast<bool*>(p) = true;
-          return 0;
-        }
-        return 1;
-      },
-      reinterpret_cast<LPARAM>(&found), 0);
+  EnumFontFamiliesExW(screen, &wanted, NoteTrueType, reinterpret_cast<LPARAM>(&found), 0);
   ReleaseDC(nullptr, screen);
   return found;
 }

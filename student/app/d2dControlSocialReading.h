@@ -71,6 +71,11 @@ class d2dControlSocialReading : public d2dControlSuper {
   d2dControlScrollBar* GetScrollBar(int id) const { return id == 0 ? m_hbar.Get() : m_vbar.Get(); }
   int GetPendingStart() const { return m_pendingStart; }
   int GetPendingLength() const { return m_pendingLength; }
+  // The layouts as they are drawn (for measuring a frame against their bare draw).
+  IDWriteTextLayout* GetTextLayout() const { return m_layout.Get(); }
+  UspTextLayout& GetUspLayout() { return m_usp; }
+  HFONT GetVerticalFont() const { return m_font; }
+  float GetScrollOffset() const { return ScrollOffset(); }
   // The client point at the middle of a character as it shows now; false when it is not
   // laid out.
   bool CharacterCentre(int position, POINT* out);

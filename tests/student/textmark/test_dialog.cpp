@@ -535,3 +535,50 @@ TEST_F(TextMarking, RecoveryFileAcrossOpeningsSessionEndAndFailures) {
   EXPECT_EQ(L"確認/前回のマークを復元できませんでした。", prompts.asked.front());
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(RecoveryFile(L"R1").c_str()));
 }
+
+TEST_F(TextMarking, ZoomStaysWithinItsLimitsAndLongTextsScroll) {
+  Screen s;
+  auto wheel = [&](int delta, bool ctrl) {
+    const D2D1_RECT_F r = View(s)->GetRect();
+    POINT p = {static_cast<LONG>((r.left + r.right) / 2), static_cast<LONG>((r.top + r.bottom) / 2)};
+    ClientToScreen(s.m_hWnd, &p);
+    s.Send(WM_MOUSEWHEEL, MAKEWPARAM(ctrl ? MK_CONTROL : 0, static_cast<WORD>(static_cast<short>(delta))),
+           ui_test::At(p.x, p.y));
+  };
+  s.steps = {
+      [&] { return View(s) && View(s)->HasLayout(); },
+      [&] {
+        d2dControlSocialReading* view = View(s);
+        // Two short lines fit: no scroll bar shows.
+        EXPECT_FALSE(view->GetScrollBar(0)->IsVisible());
+        EXPECT_FALSE(view->GetScrollBar(1)->IsVisible());
+        wheel(120, true);
+        EXPECT_NEAR(0.8f, view->GetZoom(), 1e-5);
+        for (int i = 0; i < 10; ++i) wheel(120, true);
+        EXPECT_FLOAT_EQ(0.5f, view->GetZoom());
+        wheel(-120 * 50, true);
+        EXPECT_FLOAT_EQ(8.0f, view->GetZoom());
+        view->SetZoom(1.0f, false);
+        std::wstring text;
+        for (int i = 0; i < 60; ++i) text += L"吾輩は猫である。名前はまだ無い。\n";
+        Marking(s)->SetText(text);
+        EXPECT_TRUE(view->GetScrollBar(1)->IsVisible());  // lines run down: the vertical bar
+        EXPECT_FALSE(view->GetScrollBar(0)->IsVisible());
+        POINT before;
+        view->GetScrollBar(1)->SetPos(0, false);
+        EXPECT_TRUE(view->CharacterCentre(0, &before));
+        wheel(-120, false);  // one line on
+        EXPECT_EQ(1, view->GetScrollBar(1)->GetPos());
+        wheel(-360, false);  // three more
+        EXPECT_EQ(4, view->GetScrollBar(1)->GetPos());
+        wheel(120, false);
+        EXPECT_EQ(3, view->GetScrollBar(1)->GetPos());
+        POINT after;
+        EXPECT_TRUE(view->CharacterCentre(0, &after));
+        EXPECT_LT(after.y, before.y);
+        s.EndScreenMode();
+        return true;
+      },
+  };
+  Run(s, L"?encId=Z1");
+}
