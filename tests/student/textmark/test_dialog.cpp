@@ -582,3 +582,34 @@ TEST_F(TextMarking, ZoomStaysWithinItsLimitsAndLongTextsScroll) {
   };
   Run(s, L"?encId=Z1");
 }
+
+TEST_F(TextMarking, EraseAllIsNotUndoneByTheKeptFile) {
+  // The restored file stays on disk until replaced; erasing every mark must replace it.
+  const std::vector<TextMarkRange> marks = {TextMarkRange{0, 2, kRed, u""}, TextMarkRange{30, 10, kBlue, u""}};
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(textmarks::BuildFile(u"K1", &marks, nullptr, &file));
+  ASSERT_TRUE(WriteFileAtomically(RecoveryFile(L"K1"), file.data(), file.size()));
+  prompts.answers = {1};
+  Screen s;
+  s.steps = {
+      [&] { return View(s) && View(s)->HasLayout() && IsWindowVisible(s.m_hWnd); },
+      [&] {
+        // A mark reaching past the text's 34 characters is kept, and only its text shows.
+        EXPECT_EQ("(0,2,FF0000,)(30,10,0000FF,)", Show(View(s)->GetMarks()));
+        EXPECT_GT(ViewPixels(s, kBlue), 100);
+        Click(s, d2dSceneSocialReading::IdEraseAll);
+        EXPECT_TRUE(View(s)->GetMarks().empty());
+        s.EndScreenMode();
+        return true;
+      },
+  };
+  Run(s, L"?encId=K1");
+  Screen again;
+  again.steps = {[&] {
+    if (!View(again)) return false;
+    EXPECT_EQ("", Show(View(again)->GetMarks()));
+    again.EndScreenMode();
+    return true;
+  }};
+  Run(again, L"?encId=K1");
+}
