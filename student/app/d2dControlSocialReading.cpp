@@ -121,6 +121,7 @@ void d2dControlSocialReading::SetText(const std::wstring& text, bool relayout) {
 }
 
 void d2dControlSocialReading::MakeFonts(float size) {
+  m_fontSize = size;
   DropLayouts();
   m_format.Reset();
   if (m_font) DeleteObject(m_font);
@@ -189,7 +190,7 @@ void d2dControlSocialReading::Layout() {
   HDC dc = nullptr;
   if (SUCCEEDED(gdi->GetDC(D2D1_DC_INITIALIZE_MODE_COPY, &dc))) {
     HGDIOBJ old = SelectObject(dc, m_font);
-    m_usp.SetLineHeight(static_cast<int>(1.5f * m_baseFontSize * m_zoom));
+    m_usp.SetLineHeight(static_cast<int>(1.5f * m_fontSize));
     if (!m_usp.Layout(dc, m_text, static_cast<int>(std::lround(height)))) m_usp.Clear();
     SelectObject(dc, old);
     gdi->ReleaseDC(nullptr);

@@ -100,6 +100,7 @@ class d2dControlSocialReading : public d2dControlSuper {
 
   bool m_modified = false;
   float m_baseFontSize = 48.0f;
+  float m_fontSize = 48.0f;  // of the fonts made last
   std::wstring m_horizontalFamily = L"ＭＳ Ｐ明朝";
   std::wstring m_verticalFace = L"@ＭＳ Ｐ明朝";
   std::wstring m_text;
