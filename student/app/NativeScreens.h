@@ -10,6 +10,7 @@
 #include "classlib/dialog.h"
 #include "classlib/gdi.h"
 #include "student/app/dlgPaintboard.h"
+#include "student/app/dlgSocialReading.h"
 
 // The common placeholder: a work-area screen showing its name and task.
 class PendingScreen : public CDialog {
@@ -33,18 +34,6 @@ class PendingScreen : public CDialog {
   CString m_detail;
 
   DECLARE_MESSAGE_MAP()
-};
-
-class dlgSocialReading : public PendingScreen {
- public:
-  explicit dlgSocialReading(CWnd* parent);
-  bool ParseQuery(const CString& query);
-  void SetConfirmUrl(const CString& url);
-  CString m_confirmUrl;
-
- protected:
-  // Text marking and its confirmation page are one screen.
-  BOOL ContinueModal() override;
 };
 
 class dlgHomework : public PendingScreen {

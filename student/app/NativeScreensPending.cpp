@@ -62,22 +62,6 @@ void PendingScreen::OnRButtonUp(UINT, CPoint point) {
   theTabletApp.ShowMainContextMenu(point);
 }
 
-dlgSocialReading::dlgSocialReading(CWnd* parent)
-    : PendingScreen(IDD_SOCIAL_READING, 2, _T("テキストマーキング"), parent) {}
-
-bool dlgSocialReading::ParseQuery(const CString& query) { return ReadEncId(query); }
-
-void dlgSocialReading::SetConfirmUrl(const CString& url) {
-  m_confirmUrl = url;
-  m_detail = m_encId.IsEmpty() ? CString() : _T("encId: ") + m_encId;
-  if (!url.IsEmpty()) m_detail += _T("\n確認: ") + url;
-  if (m_hWnd) Invalidate();
-}
-
-BOOL dlgSocialReading::ContinueModal() {
-  return (theTabletApp.IsScreenMode(2) || theTabletApp.IsScreenMode(3)) && CDialog::ContinueModal();
-}
-
 dlgHomework::dlgHomework(CWnd* parent) : PendingScreen(IDD_HOMEWORK, 4, _T("宿題"), parent) {}
 
 bool dlgHomework::ParseQuery(const CString& query) { return ReadEncId(query); }
