@@ -141,10 +141,13 @@ public:
         std::vector<std::string> submitted;   // ids of the students who submitted
     };
     void SetClassProgress(const ClassProgress& progress);
-    // Answers of a started questionnaire: the count per choice (choice 1 first) and the
-    // correct choice (1-based, 0 = none). False when the questionnaire is unknown.
-    bool SetPracticeAnswers(const std::string& practiceId, const std::vector<int>& counts,
-                            int correctChoice);
+    // Answers of a started questionnaire: the count per choice (choice 1 first). The
+    // students logged in (ClassProgress) who gave none are the questionnaire's unanswered.
+    // False when the questionnaire is unknown.
+    bool SetPracticeAnswers(const std::string& practiceId, const std::vector<int>& counts);
+    // A demo class of loggedIn students: every questionnaire summary request finds more
+    // answers and every text-delivery progress request more submissions, until all have one.
+    void SetDemoClass(int loggedIn);
 
 private:
     struct Impl;

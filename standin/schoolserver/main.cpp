@@ -1,10 +1,11 @@
 // SchoolServer.exe: the stand-in school server as a console program, for scripts/run.
-//   SchoolServer.exe [PORT [ACCOUNTS [REQUEST_LOG]]] [--list-password TEXT] [--stdin]
+//   SchoolServer.exe [PORT [ACCOUNTS [REQUEST_LOG]]] [--list-password TEXT] [--demo-class N] [--stdin]
 // PORT 0 lets the system choose (default 8880, the teacher program's default address);
 // ACCOUNTS "-" or missing = demo-accounts.txt beside the program; REQUEST_LOG "-" or missing = none.
 // Prints "SchoolServer listening on http://127.0.0.1:PORT/" once it listens. Ends on Ctrl-C,
 // Ctrl-Break or the console closing, on SIGTERM of its process, and with --stdin when its
-// standard input reaches its end.
+// standard input reaches its end. --demo-class N: N students logged in, who answer a running
+// questionnaire and submit a text delivery a little more at each progress request.
 #include <windows.h>
 
 #include <cstdio>
@@ -36,7 +37,8 @@ std::string BesideProgram(const char* name) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: SchoolServer.exe [PORT [ACCOUNTS [REQUEST_LOG]]] [--list-password TEXT] [--stdin]\n");
+                 "usage: SchoolServer.exe [PORT [ACCOUNTS [REQUEST_LOG]]] [--list-password TEXT] [--demo-class N] "
+                 "[--stdin]\n");
     return 2;
 }
 
@@ -46,11 +48,16 @@ int main(int argc, char** argv) {
     std::vector<std::string> positional;
     std::string listPassword = "1";
     bool untilStdinEnds = false;
+    long demoClass = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--stdin") == 0) {
             untilStdinEnds = true;
         } else if (std::strcmp(argv[i], "--list-password") == 0 && i + 1 < argc) {
             listPassword = argv[++i];
+        } else if (std::strcmp(argv[i], "--demo-class") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            demoClass = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || demoClass < 1 || demoClass > 999) return Usage();
         } else if (argv[i][0] == '-' && argv[i][1] == '-') {
             return Usage();
         } else {
@@ -76,6 +83,7 @@ int main(int argc, char** argv) {
     }
     server.SetListModePassword(listPassword);
     server.SetRequestLog(requestLog);
+    if (demoClass > 0) server.SetDemoClass(static_cast<int>(demoClass));
     if (!server.Start(static_cast<uint16_t>(port))) {
         std::fprintf(stderr, "SchoolServer: cannot listen on 127.0.0.1:%ld\n", port);
         return 1;
