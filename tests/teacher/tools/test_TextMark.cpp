@@ -385,6 +385,42 @@ TEST_F(TextMarkTest, EverySubmissionOfTheLoggedInListsByItself) {
   }
 }
 
+TEST_F(TextMarkTest, NoPollStartsWhileTheLastOneWaits) {
+  Session(ActTextMarking);
+  // The failure box pumps the dialog's messages: its timer comes again while it is up.
+  static int boxes;
+  const AppBoxHook fixtureHook = g_appBoxHook;
+  g_appBoxHook = [](const char*, unsigned) {
+    ++boxes;
+    if (CWnd* top = BoxDriver::TopBox()) Tick(top);
+    return IDOK;
+  };
+  BoxDriver driver;
+  int polls = -1;
+  driver.At(200, [&](CWnd* box) {
+    standin::Fault fault;
+    fault.kind = standin::Fault::Kind::Status;
+    fixture.server.SetFault("classworkteacher/social-reading-start-async.action", fault);
+    fixture.server.ClearRequests();
+    boxes = 0;
+    Tick(box);
+    polls = 0;
+    for (const auto& r : fixture.server.Requests()) polls += r.Field("at") == "findLessonInfo";
+    fixture.server.ClearFaults();
+    BoxDriver::Click(box, T::IDC_LIST);
+  });
+  driver.At(600, [&](CWnd* box) {
+    if (MessageBoxOnTop()) BoxDriver::Click(box, IDCANCEL);
+  });
+  Failsafe(driver);
+  CTextMarkStart dialog;
+  EXPECT_EQ(T::kResultList, dialog.DoModal());
+  g_appBoxHook = fixtureHook;
+  EXPECT_EQ(1, polls);
+  EXPECT_EQ(1, boxes);
+  EndSession();
+}
+
 TEST_F(TextMarkTest, ListAsksUnlessAutomaticAndEndsWithTheListEitherWay) {
   struct Case {
     int activity;
