@@ -226,6 +226,77 @@ int CComboBox::SelectString(int startAfter, LPCTSTR text) {
 BOOL CComboBox::GetDroppedState() const { return static_cast<BOOL>(SendMessage(CB_GETDROPPEDSTATE)); }
 void CComboBox::ShowDropDown(BOOL show) { SendMessage(CB_SHOWDROPDOWN, show); }
 
+// ---- CListBox ----
+
+BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  if (!CWnd::Create(TEXT("LISTBOX"), nullptr, style, rect, parent, id)) return FALSE;
+  WatchParentOf(m_hWnd);
+  return TRUE;
+}
+void CListBox::PreSubclassWindow() {
+  CWnd::PreSubclassWindow();
+  WatchParentOf(m_hWnd);
+}
+int CListBox::AddString(LPCTSTR text) {
+  return static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
+}
+int CListBox::InsertString(int index, LPCTSTR text) {
+  return static_cast<int>(SendMessage(LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
+}
+int CListBox::DeleteString(UINT index) { return static_cast<int>(SendMessage(LB_DELETESTRING, index)); }
+void CListBox::ResetContent() { SendMessage(LB_RESETCONTENT); }
+int CListBox::GetCount() const { return static_cast<int>(SendMessage(LB_GETCOUNT)); }
+int CListBox::GetCurSel() const { return static_cast<int>(SendMessage(LB_GETCURSEL)); }
+int CListBox::SetCurSel(int index) { return static_cast<int>(SendMessage(LB_SETCURSEL, static_cast<WPARAM>(index))); }
+DWORD_PTR CListBox::GetItemData(int index) const {
+  return static_cast<DWORD_PTR>(SendMessage(LB_GETITEMDATA, static_cast<WPARAM>(index)));
+}
+int CListBox::SetItemData(int index, DWORD_PTR data) {
+  return static_cast<int>(SendMessage(LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
+}
+int CListBox::GetTextLen(int index) const {
+  return static_cast<int>(SendMessage(LB_GETTEXTLEN, static_cast<WPARAM>(index)));
+}
+void CListBox::GetText(int index, CString& text) const {
+  text.Empty();
+  int length = GetTextLen(index);
+  if (length == LB_ERR) return;
+  // Counted in characters of the control's own kind, as for the combo box.
+  LPTSTR buffer = text.GetBuffer(length * 2 + 1);
+  int got = static_cast<int>(SendMessage(LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer)));
+  text.ReleaseBuffer(got == LB_ERR ? 0 : got);
+}
+int CListBox::FindStringExact(int startAfter, LPCTSTR text) const {
+  return static_cast<int>(SendMessage(LB_FINDSTRINGEXACT, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(text)));
+}
+int CListBox::GetItemHeight(int index) const {
+  return static_cast<int>(SendMessage(LB_GETITEMHEIGHT, static_cast<WPARAM>(index)));
+}
+int CListBox::SetItemHeight(int index, UINT height) {
+  return static_cast<int>(SendMessage(LB_SETITEMHEIGHT, static_cast<WPARAM>(index), MAKELPARAM(height, 0)));
+}
+void CListBox::SetColumnWidth(int width) { SendMessage(LB_SETCOLUMNWIDTH, static_cast<WPARAM>(width)); }
+int CListBox::GetTopIndex() const { return static_cast<int>(SendMessage(LB_GETTOPINDEX)); }
+int CListBox::SetTopIndex(int index) { return static_cast<int>(SendMessage(LB_SETTOPINDEX, static_cast<WPARAM>(index))); }
+int CListBox::ItemFromPoint(CPoint point, BOOL& outside) const {
+  DWORD result = static_cast<DWORD>(SendMessage(LB_ITEMFROMPOINT, 0, MAKELPARAM(point.x, point.y)));
+  outside = HIWORD(result) != 0;
+  return LOWORD(result);
+}
+void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
+void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+BOOL CListBox::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* result) {
+  if (message == WM_DRAWITEM) {
+    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+  } else if (message == WM_MEASUREITEM) {
+    MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+  } else {
+    return FALSE;
+  }
+  *result = TRUE;
+  return TRUE;
+}
+
 BOOL CStatic::Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CWnd::Create(TEXT("STATIC"), text, style, rect, parent, id);
 }
@@ -447,27 +518,3 @@ int CStatusBar::Height() const {
   return r.bottom - r.top;
 }
 
-// --- CListBox ---
-int CListBox::AddString(LPCTSTR text) { return static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))); }
-int CListBox::GetCount() const { return static_cast<int>(::SendMessage(m_hWnd, LB_GETCOUNT, 0, 0)); }
-int CListBox::GetCurSel() const { return static_cast<int>(::SendMessage(m_hWnd, LB_GETCURSEL, 0, 0)); }
-int CListBox::SetCurSel(int index) { return static_cast<int>(SendMessage(LB_SETCURSEL, index)); }
-int CListBox::GetText(int index, CString& text) const {
-  int length = static_cast<int>(::SendMessage(m_hWnd, LB_GETTEXTLEN, index, 0));
-  if (length == LB_ERR) {
-    text.Empty();
-    return LB_ERR;
-  }
-  std::vector<TCHAR> buffer(length + 1);
-  int got = static_cast<int>(::SendMessage(m_hWnd, LB_GETTEXT, index, reinterpret_cast<LPARAM>(buffer.data())));
-  text = got == LB_ERR ? CString() : CString(buffer.data());
-  return got;
-}
-int CListBox::SetItemData(int index, DWORD_PTR data) {
-  return static_cast<int>(SendMessage(LB_SETITEMDATA, index, static_cast<LPARAM>(data)));
-}
-DWORD_PTR CListBox::GetItemData(int index) const {
-  return static_cast<DWORD_PTR>(::SendMessage(m_hWnd, LB_GETITEMDATA, index, 0));
-}
-void CListBox::SetColumnWidth(int width) { SendMessage(LB_SETCOLUMNWIDTH, width); }
-void CListBox::ResetContent() { SendMessage(LB_RESETCONTENT); }

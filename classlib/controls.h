@@ -112,6 +112,42 @@ class CComboBox : public CWnd {
   void ShowDropDown(BOOL show = TRUE);
 };
 
+// A list box; an owner-drawn one (LBS_OWNERDRAWFIXED or LBS_OWNERDRAWVARIABLE) draws and
+// measures its items in DrawItem and MeasureItem.
+class CListBox : public CWnd, public CReflectTarget {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  // Index of the new item, LB_ERR or LB_ERRSPACE.
+  int AddString(LPCTSTR text);
+  int InsertString(int index, LPCTSTR text);
+  int DeleteString(UINT index);
+  void ResetContent();
+  int GetCount() const;
+  // LB_ERR when nothing is selected.
+  int GetCurSel() const;
+  int SetCurSel(int index);
+  DWORD_PTR GetItemData(int index) const;
+  int SetItemData(int index, DWORD_PTR data);
+  int GetTextLen(int index) const;
+  // Empty when the index is out of range.
+  void GetText(int index, CString& text) const;
+  int FindStringExact(int startAfter, LPCTSTR text) const;
+  int GetItemHeight(int index) const;
+  int SetItemHeight(int index, UINT height);
+  int GetTopIndex() const;
+  int SetTopIndex(int index);
+  int ItemFromPoint(CPoint point, BOOL& outside) const;
+  // A multi-column list's column width in pixels.
+  void SetColumnWidth(int width);
+
+  virtual void DrawItem(LPDRAWITEMSTRUCT drawItem);
+  virtual void MeasureItem(LPMEASUREITEMSTRUCT measureItem);
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+ protected:
+  void PreSubclassWindow() override;
+};
+
 class CStatic : public CWnd {
  public:
   BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
@@ -211,16 +247,3 @@ class CListCtrl : public CWnd {
   CHeaderCtrl* GetHeaderCtrl() const;
 };
 
-// A list box (the lesson comment's prepared lines).
-class CListBox : public CWnd {
- public:
-  int AddString(LPCTSTR text);
-  int GetCount() const;
-  int GetCurSel() const;
-  int SetCurSel(int index);
-  int GetText(int index, CString& text) const;
-  int SetItemData(int index, DWORD_PTR data);
-  DWORD_PTR GetItemData(int index) const;
-  void SetColumnWidth(int width);
-  void ResetContent();
-};

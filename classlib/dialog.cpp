@@ -371,6 +371,24 @@ void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
   }
 }
 
+void DDX_Radio(CDataExchange* pDX, int nIDC, int& value) {
+  if (pDX->m_bFailed) return;
+  HWND first = pDX->PrepareCtrl(nIDC);
+  if (!first) return;
+  if (pDX->m_bSaveAndValidate) value = -1;
+  int index = 0;
+  for (HWND item = first; item; item = ::GetWindow(item, GW_HWNDNEXT)) {
+    if (item != first && (::GetWindowLongA(item, GWL_STYLE) & WS_GROUP)) break;
+    if (!(::SendMessageA(item, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)) continue;
+    if (pDX->m_bSaveAndValidate) {
+      if (value < 0 && ::SendMessageA(item, BM_GETCHECK, 0, 0) == BST_CHECKED) value = index;
+    } else {
+      ::SendMessageA(item, BM_SETCHECK, index == value ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    ++index;
+  }
+}
+
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
   if (pDX->m_bFailed || !pDX->PrepareCtrl(nIDC)) return;
   if (pDX->m_bSaveAndValidate)

@@ -105,3 +105,6 @@ void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
 void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value);
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value);
+// A group of radio buttons from nIDC (the first, WS_GROUP) up to the next control with
+// WS_GROUP: value is the 0-based index of the checked radio, -1 when none is checked.
+void DDX_Radio(CDataExchange* pDX, int nIDC, int& value);

@@ -64,12 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CHECK(kind >= 0 && kind <= 2);
 
   // The history text: what is read is written back the same way.
-  AnalyzerHistoryText history;
-  if (ParseAnalyzerHistory(whole, history)) {
-    CHECK(history.caption.size() <= kAnalyzerHistoryCaptionMax);
-    AnalyzerHistoryText again;
-    CHECK(ParseAnalyzerHistory(FormatAnalyzerHistory(history.practiceId, history.caption, history.index), again));
-    CHECK(again.practiceId == history.practiceId && again.caption == history.caption && again.index == history.index);
+  AnalyzerHistoryEntry history;
+  if (ParseAnalyzerHistory(reinterpret_cast<const char*>(data), size, history)) {
+    CHECK(history.date.size() <= kHistoryDateMax);
+    AnalyzerHistoryEntry again;
+    const std::string text = FormatAnalyzerHistory(history);
+    CHECK(ParseAnalyzerHistory(text.data(), text.size(), again));
+    CHECK(again.id == history.id && again.date == history.date && again.index == history.index);
   }
   return 0;
 }

@@ -324,14 +324,21 @@ void SchoolServer::SetLessonRoot(const std::string& pictureRoot, const std::stri
     m_impl->core.state.textLessonRoot = textRoot;
 }
 
-bool SchoolServer::SetPracticeAnswers(const std::string& practiceId, const std::vector<int>& counts,
-                                      int correctChoice) {
+bool SchoolServer::SetPracticeAnswers(const std::string& practiceId, const std::vector<int>& counts) {
     std::lock_guard<std::mutex> lock(m_impl->core.mutex);
     auto it = m_impl->core.state.practices.find(practiceId);
     if (it == m_impl->core.state.practices.end()) return false;
     it->second.counts = counts;
-    it->second.correctChoice = correctChoice;
     return true;
+}
+
+void SchoolServer::SetDemoClass(int loggedIn) {
+    std::lock_guard<std::mutex> lock(m_impl->core.mutex);
+    ServerState& s = m_impl->core.state;
+    s.progress = ClassProgress{};
+    s.progress.loggedIn = loggedIn > 0 ? loggedIn : 0;
+    // About eight requests from nobody to everybody.
+    s.demoClassStep = loggedIn > 0 ? (loggedIn + 7) / 8 : 0;
 }
 
 }  // namespace standin

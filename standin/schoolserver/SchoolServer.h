@@ -146,10 +146,13 @@ public:
     // "<n>\" below pictureRoot, a text delivery (31) below textRoot: Lesson.ini (UTF-8) with
     // a demo class and an empty member folder "U%06d" per student. Empty roots: none.
     void SetLessonRoot(const std::string& pictureRoot, const std::string& textRoot = std::string());
-    // Answers of a started questionnaire: the count per choice (choice 1 first) and the
-    // correct choice (1-based, 0 = none). False when the questionnaire is unknown.
-    bool SetPracticeAnswers(const std::string& practiceId, const std::vector<int>& counts,
-                            int correctChoice);
+    // Answers of a started questionnaire: the count per choice (choice 1 first). The
+    // students logged in (ClassProgress) who gave none are the questionnaire's unanswered.
+    // False when the questionnaire is unknown.
+    bool SetPracticeAnswers(const std::string& practiceId, const std::vector<int>& counts);
+    // A demo class of loggedIn students: every questionnaire summary request finds more
+    // answers and every text-delivery progress request more submissions, until all have one.
+    void SetDemoClass(int loggedIn);
 
 private:
     struct Impl;

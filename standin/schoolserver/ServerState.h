@@ -25,7 +25,6 @@ bool ParseAccounts(std::string_view text, std::vector<Account>* accounts, std::s
 struct Practice {
     std::string teacher;           // loginId of the teacher who started it
     std::vector<int> counts;       // answers per choice (choice 1 first)
-    int correctChoice = 0;         // 1-based; 0 = none
     bool running = true;
 };
 
@@ -45,6 +44,9 @@ public:
     std::string listModePassword = "1";
     std::chrono::seconds sessionTimeout{1800};
     SchoolServer::ClassProgress progress;
+    // Demo class (SchoolServer.exe --demo-class N): each summary or text-delivery progress
+    // request finds this many more answers or submissions, until everybody has one; 0 = off.
+    int demoClassStep = 0;
 
     // The account a login id names: its loginId, or for listed and trial accounts also its
     // userCode (the list mode sends the code). Null when none.

@@ -1,5 +1,5 @@
 // SchoolServer.exe: the stand-in school server as a console program, for scripts/run.
-//   SchoolServer.exe [PORT [ACCOUNTS [REQUEST_LOG]]] [--list-password TEXT] [--stdin]
+//   SchoolServer.exe [PORT [ACCOUNTS [REQUEST_LOG]]] [--list-password TEXT] [--demo-class N] [--stdin]
 //                    [--lessons ROOT] [--text-lessons ROOT]
 // --lessons: each started picture or worksheet distribution writes the next lesson folder
 // below ROOT; --text-lessons: each text delivery does (as the school server's share has them).
@@ -7,7 +7,8 @@
 // ACCOUNTS "-" or missing = demo-accounts.txt beside the program; REQUEST_LOG "-" or missing = none.
 // Prints "SchoolServer listening on http://127.0.0.1:PORT/" once it listens. Ends on Ctrl-C,
 // Ctrl-Break or the console closing, on SIGTERM of its process, and with --stdin when its
-// standard input reaches its end.
+// standard input reaches its end. --demo-class N: N students logged in, who answer a running
+// questionnaire and submit a text delivery a little more at each progress request.
 #include <windows.h>
 
 #include <cstdio>
@@ -39,7 +40,8 @@ std::string BesideProgram(const char* name) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: SchoolServer.exe [PORT [ACCOUNTS [REQUEST_LOG]]] [--list-password TEXT] [--stdin]\n"
+                 "usage: SchoolServer.exe [PORT [ACCOUNTS [REQUEST_LOG]]] [--list-password TEXT] [--demo-class N] "
+                 "[--stdin]\n"
                  "                        [--lessons ROOT] [--text-lessons ROOT]\n");
     return 2;
 }
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
     std::string listPassword = "1";
     std::string lessonRoot, textLessonRoot;
     bool untilStdinEnds = false;
+    long demoClass = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--stdin") == 0) {
             untilStdinEnds = true;
@@ -60,6 +63,10 @@ int main(int argc, char** argv) {
             lessonRoot = argv[++i];
         } else if (std::strcmp(argv[i], "--text-lessons") == 0 && i + 1 < argc) {
             textLessonRoot = argv[++i];
+        } else if (std::strcmp(argv[i], "--demo-class") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            demoClass = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || demoClass < 1 || demoClass > 999) return Usage();
         } else if (argv[i][0] == '-' && argv[i][1] == '-') {
             return Usage();
         } else {
@@ -86,6 +93,7 @@ int main(int argc, char** argv) {
     server.SetListModePassword(listPassword);
     server.SetRequestLog(requestLog);
     server.SetLessonRoot(lessonRoot, textLessonRoot);
+    if (demoClass > 0) server.SetDemoClass(static_cast<int>(demoClass));
     if (!server.Start(static_cast<uint16_t>(port))) {
         std::fprintf(stderr, "SchoolServer: cannot listen on 127.0.0.1:%ld\n", port);
         return 1;

@@ -166,25 +166,34 @@ RouteReply UpdatePractice(RouteRequest& req) {
     return UnknownAction(req);
 }
 
-// {"practiceId":"123","sum":[{"choice":"1","summary":"3","rescode":"1"},...]}: the teacher
-// program reads the entries from the first `":[{` to the first "]}" (so "sum" is the only
-// array and the last member), the number 11 characters behind `"summary":"` (quoted), and
-// takes the entry with `"rescode":"0"` as the correct choice's count.
+// {"practiceId":"123","sum":[{"choice":"1","summary":"3","rescode":"1"},...,
+//  {"choice":"0","summary":"4","rescode":"0"}]}: the teacher program reads the entries from
+// the first `":[{` to the first "]}" (so "sum" is the only array and the last member), adds
+// up the numbers 11 characters behind `"summary":"` (quoted) as the total, and takes the
+// entry with `"rescode":"0"` as the unanswered: the logged-in students who gave no answer.
+// So it reads unanswered x 1000 + total, every logged-in student counted once.
 RouteReply CheckSummary(RouteRequest& req) {
     const std::string id = req.Field("practiceId");
     std::string sum = "[";
     auto it = req.state.practices.find(id);
     if (it != req.state.practices.end()) {
-        const Practice& p = it->second;
+        Practice& p = it->second;
+        const int loggedIn = req.state.progress.loggedIn;
+        int answered = 0;
+        for (int n : p.counts) answered += n;
+        // A demo class answers a little more at each look, choice by choice.
+        for (int k = 0; p.running && !p.counts.empty() && k < req.state.demoClassStep && answered < loggedIn; ++k)
+            ++p.counts[static_cast<size_t>(answered++) % p.counts.size()];
         for (size_t i = 0; i < p.counts.size(); ++i) {
-            if (i) sum += ',';
-            const bool correct = p.correctChoice == static_cast<int>(i) + 1;
             sum += JsonText()
                        .Str("choice", std::to_string(i + 1))
                        .Str("summary", std::to_string(p.counts[i]))
-                       .Str("rescode", correct ? "0" : "1")
+                       .Str("rescode", "1")
                        .Text();
+            sum += ',';
         }
+        const int unanswered = loggedIn > answered ? loggedIn - answered : 0;
+        sum += JsonText().Str("choice", "0").Str("summary", std::to_string(unanswered)).Str("rescode", "0").Text();
     }
     sum += "]";
     return Json(JsonText().Str("practiceId", id).Raw("sum", sum).Text());
@@ -251,7 +260,10 @@ RouteReply SocialReadingStart(RouteRequest& req) {
     if (at == "findLessonInfo") {
         // {"resultMap":{"flg":1,"status":1,"loginnum":5,"listsize":2,"idlist":"s1,s2"}}, one
         // JSON piece of at most 1023 bytes: the list of students is cut to fit.
-        const SchoolServer::ClassProgress& p = s.progress;
+        SchoolServer::ClassProgress& p = s.progress;
+        // A demo class submits a little more at each look.
+        for (int k = 0; known && k < s.demoClassStep && static_cast<int>(p.submitted.size()) < p.loggedIn; ++k)
+            p.submitted.push_back("s" + std::to_string(p.submitted.size() + 1));
         std::string idlist;
         size_t listed = 0;
         for (const std::string& student : p.submitted) {

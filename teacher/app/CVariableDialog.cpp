@@ -26,6 +26,21 @@ void CVariableDialog::PopWindowStackOnDestroy() {
   CDialog::OnDestroy();
 }
 
+void CVariableDialog::KeepForegroundTimer(UINT_PTR id) {
+  if (id == kForegroundTimer) {
+    HWND front = ::GetForegroundWindow();
+    HWND owner = front;
+    while (owner && owner != m_hWnd) owner = ::GetWindow(owner, GW_OWNER);
+    // A box of this window keeps the foreground; taking it back would leave the box
+    // without its keys.
+    if (front != m_hWnd && owner != m_hWnd) {
+      SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+      SetActiveWindow();
+    }
+  }
+  CDialog::OnTimer(id);
+}
+
 BOOL CVariableDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (LOWORD(wParam) == IDCLOSE && lParam == 0) {
     if (EndsOnCloseCommand()) OnCancel();

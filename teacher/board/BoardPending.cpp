@@ -1,5 +1,5 @@
-// Stand-ins for what later work brings to the board: printing, the minimised bar, the quiz
-// screens, and the drawing layer of the selection display. None of them pretends:
+// Stand-ins for what later work brings to the board: printing, the minimised bar and the
+// drawing layer of the selection display. None of them pretends:
 // a pending screen says so, logs it, and presses its own OK after 5 seconds, so a board
 // mirrored on the blackboard PC never waits; the layer draws nothing. Each goes when its
 // real code lands.
@@ -70,53 +70,3 @@ INT_PTR CMiniBtn::DoModal() {
   return 1;
 }
 
-bool QuizScreensPending() {
-  ShowPendingFeature("quiz");
-  return true;
-}
-
-int ChoiceRadioPosition(int choiceId) {
-  switch (choiceId) {
-    case 1: return 1;
-    case 2: return 2;
-    case 3: return 4;
-    case 4: return 3;
-    case 5: return 4;
-    case 6: return 5;
-    default: return 1;
-  }
-}
-
-const char* ChoiceKindText(int choiceId) {
-  static const char* const kTexts[] = {"123", "ABC", "いろは", "あいう", "アイウ", "○×△"};
-  return choiceId >= 1 && choiceId <= 6 ? kTexts[choiceId - 1] : "その他";
-}
-
-INT_PTR CSetAnaraizer::DoModal() {
-  ShowPendingFeature("quiz set-up");
-  return 2;
-}
-
-INT_PTR CSetAnaraizerStart::DoModal() {
-  ShowPendingFeature("running quiz");
-  return 2;
-}
-
-INT_PTR CCapScreen::DoModal() {
-  ShowPendingFeature("quiz result monitor");
-  return 1;
-}
-
-int GetAnalyzerHistoryCount() {
-  return static_cast<int>(GetPrivateProfileIntA("lesson", "max", 0, CurrentLessonFolder() + "Analyzer.ini"));
-}
-
-int AppendAnalyzerHistory(int, int) {
-  ShowPendingFeature("quiz history");
-  return 0;
-}
-
-INT_PTR CTextMkShare::DoModal() {
-  ShowPendingFeature("text-marking share options");
-  return IDCANCEL;
-}

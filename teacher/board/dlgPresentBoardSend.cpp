@@ -13,6 +13,7 @@
 #include "teacher/connect/ActivityFolder.h"
 #include "teacher/connect/BoardScreens.h"
 #include "teacher/tools/CSendWorkSheet.h"
+#include "teacher/tools/CTextMkShare.h"
 #include "teacher/tools/FULLSCREEN.h"
 
 namespace {

@@ -11,7 +11,12 @@
 #include "teacher/board/dlgPresentBoard.h"
 #include "teacher/connect/BoardProtocol.h"
 #include "teacher/connect/BoardScreens.h"
+#include "teacher/tools/AnalyzerHistory.h"
+#include "teacher/tools/CCapScreen.h"
+#include "teacher/tools/CSetAnaraizer.h"
+#include "teacher/tools/CSetAnaraizerStart.h"
 #include "teacher/tools/CTimerDlg.h"
+#include "teacher/tools/QuizRules.h"
 #include "teacher/tools/TimerScreen.h"
 #include "teacher/tools/dlgSetAlarm.h"
 
@@ -46,15 +51,6 @@ Peer CurrentPeer() {
 }
 
 // "%sAnalyzer.ini" of the lesson folder, entry n: its id and date.
-void ReadHistoryEntry(int n, int& id, CString& date) {
-  CString file = CurrentLessonFolder() + "Analyzer.ini";
-  char section[16];
-  snprintf(section, sizeof section, "l_%04d", n);
-  id = static_cast<int>(GetPrivateProfileIntA(section, "id", 0, file));
-  char text[128] = {};
-  GetPrivateProfileStringA(section, "date", "", text, sizeof text, file);
-  date = text;
-}
 
 }  // namespace
 
@@ -158,13 +154,12 @@ void dlgPresentBoard::OnBnClickedPrint() {
 void dlgPresentBoard::OnBnClickedAnalyzer() {
   StopGridPlayback(m_grid);
   ResetEmphasis();
-  if (QuizScreensPending()) return;
   // Without a session: the newest history entry only.
   if (!HasSession()) {
     int id;
     CString date;
-    int max = static_cast<int>(GetPrivateProfileIntA("lesson", "max", 0, CurrentLessonFolder() + "Analyzer.ini"));
-    ReadHistoryEntry(max, id, date);
+    id = 0;
+    ReadAnalyzerHistory(GetAnalyzerHistoryCount(), id, date);
     if (id > 0) {
       CString text;
       text.Format("%d", id);

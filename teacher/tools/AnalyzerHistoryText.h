@@ -1,20 +1,31 @@
 #pragma once
-// The monitor's history text (the application's analyzer history, carried to the peer PC
-// in the screen-state record): "id,caption,index". One writer and one reader, so both
-// PCs agree on it. Plain text work.
+// The quiz history's texts, plain C++ over bytes: the section name of entry n in
+// "Analyzer.ini", and the text "id,date,index" naming the history entry an open result
+// monitor shows, which the board link carries to the other PC. One writer and one reader
+// serve every caller, so the date (a caption that may itself hold commas) always comes back
+// whole: the id is what stands before the first comma, the index what follows the last.
+#include <cstddef>
 #include <string>
 
-// Longest caption (the entry's date) kept, in bytes.
-constexpr size_t kAnalyzerHistoryCaptionMax = 127;
+// "l_%04d": four digits at least, more when the number needs them (entry 10000: "l_10000").
+std::string AnalyzerHistorySection(int entry);
 
-struct AnalyzerHistoryText {
-  int practiceId = 0;
-  std::string caption;
+// The longest date (caption) an entry text carries, in bytes.
+constexpr size_t kHistoryDateMax = 127;
+
+struct AnalyzerHistoryEntry {
+  long id = 0;
+  std::string date;
   int index = 0;
 };
 
-// "%d,%s,%d" with the caption cut to 127 bytes.
-std::string FormatAnalyzerHistory(int practiceId, const std::string& caption, int index);
-// The id before the first comma, the index after the last, the caption between (commas
-// in it kept, cut to 127 bytes). False for a text without two commas.
-bool ParseAnalyzerHistory(const std::string& text, AnalyzerHistoryText& out);
+// "%d,%s,%d"; the date is cut to kHistoryDateMax bytes, never inside a double-byte character.
+std::string FormatAnalyzerHistory(const AnalyzerHistoryEntry& entry);
+// The reverse over size bytes of text; false (entry untouched) without a comma. Numbers are
+// read as far as they are decimal digits (an optional sign first), 0 when none; the date is
+// cut as above.
+bool ParseAnalyzerHistory(const char* text, size_t size, AnalyzerHistoryEntry& entry);
+
+// The first bytes of text (at most max), never ending inside a double-byte character of the
+// Japanese code page.
+std::string CutAnsiText(const char* text, size_t size, size_t max);

@@ -10,12 +10,24 @@
 #include "teacher/app/log.h"
 #include "teacher/connect/BoardScreens.h"
 #include "teacher/connect/ServerForm.h"
+#include "teacher/tools/AnalyzerHistory.h"
 #include "teacher/tools/AnalyzerHistoryText.h"
 #include "teacher/tools/CHtmlMonitor.h"
 #include "teacher/tools/CommentChoices.h"
 #include "teacher/tools/MonitorAddress.h"
 
-AnalyzerHistorySource g_analyzerHistory;
+namespace {
+bool ReadHistoryEntry(int n, AnalyzerHistoryEntry& out) {
+  int id = 0;
+  CString date;
+  if (!ReadAnalyzerHistory(n, id, date)) return false;
+  out.id = id;
+  out.date = date.GetString();
+  return true;
+}
+}  // namespace
+
+AnalyzerHistorySource g_analyzerHistory = {GetAnalyzerHistoryCount, ReadHistoryEntry};
 unsigned long long (*g_monitorTickMs)() = nullptr;
 long long (*g_monitorSeconds)() = nullptr;
 void (*g_monitorSleep)(unsigned ms) = nullptr;
@@ -103,9 +115,11 @@ void CCapScreen::StoreChartKind(int kind) {
 }
 
 void CCapScreen::StoreHistoryText(int practiceId, const CString& caption, int index) {
-  std::string text = FormatAnalyzerHistory(practiceId, caption.GetString(), index);
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  theApp.m_analyzerHistory = text.c_str();
+  AnalyzerHistoryEntry entry;
+  entry.id = practiceId;
+  entry.date = caption.GetString();
+  entry.index = index;
+  SetOpenAnalyzerHistory(entry);
 }
 
 int CCapScreen::HistoryCount() const { return g_analyzerHistory.count ? g_analyzerHistory.count() : 0; }
@@ -342,12 +356,12 @@ void CCapScreen::ShowHistory(int n) {
   if (g_analyzerHistory.entry && !g_analyzerHistory.entry(n, entry)) entry = AnalyzerHistoryEntry();
   m_historyIndex = n;
   CString date = CutDoubleByteSafe(entry.date, 127).c_str();
-  StoreHistoryText(entry.id, date, newest);
-  m_practiceText.Format("%d", entry.id);
+  StoreHistoryText(static_cast<int>(entry.id), date, newest);
+  m_practiceText.Format("%ld", entry.id);
   m_historyBack.ShowWindow(n > 1 ? SW_SHOW : SW_HIDE);
   m_historyNext.ShowWindow(n < newest ? SW_SHOW : SW_HIDE);
   SetWindowText(date);
-  NavigateTo(m_chartKind, true, entry.id, false, "3");
+  NavigateTo(m_chartKind, true, static_cast<int>(entry.id), false, "3");
 }
 
 void CCapScreen::OnBnClickedHistoryBack() {

@@ -8,6 +8,7 @@
 
 #include "classlib/controls.h"
 #include "teacher/app/CVariableDialog.h"
+#include "teacher/tools/AnalyzerHistoryText.h"
 #include "teacher/tools/MonitorGeometry.h"
 
 class CHtmlMonitor;
@@ -15,16 +16,12 @@ class CHtmlMonitor;
 // Posted (no parameters) to the parent, or the tool bar, when the monitor closes.
 constexpr UINT kToolClosedMessage = WM_APP + 0x200;
 
-// One entry of the lesson's quiz history.
-struct AnalyzerHistoryEntry {
-  int id = 0;
-  std::string date;
-};
 // Where the monitor reads the quiz history: the newest entry's number, and entry n (false
-// when it cannot be read). Unset functions mean no history.
+// when it cannot be read): the lesson's Analyzer.ini; tests put their own. Unset functions
+// mean no history.
 struct AnalyzerHistorySource {
-  int (*count)() = nullptr;
-  bool (*entry)(int n, AnalyzerHistoryEntry& out) = nullptr;
+  int (*count)();
+  bool (*entry)(int n, AnalyzerHistoryEntry& out);
 };
 extern AnalyzerHistorySource g_analyzerHistory;
 

@@ -97,9 +97,13 @@ void CSendWorkSheet::OnBnClickedEnd() {
   EndDialog(IDOK);
 }
 
+void StopPollingOnDestroy(CDialog* dialog) {
+  dialog->UpdateData(TRUE);
+  dialog->KillTimer(CSendWorkSheet::kProgressTimer);
+  theApp.PopWindow(dialog);
+}
+
 void CSendWorkSheet::OnDestroy() {
-  UpdateData(TRUE);
-  KillTimer(kProgressTimer);
-  theApp.PopWindow(this);
+  StopPollingOnDestroy(this);
   CVariableDialog::OnDestroy();
 }

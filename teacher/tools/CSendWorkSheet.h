@@ -5,6 +5,11 @@
 #include "classlib/controls.h"
 #include "teacher/app/CVariableDialog.h"
 
+// The WM_DESTROY work of the dialogs that poll the server on timer 2001 (this one and the
+// text-marking control): read the controls, stop the timer, drop the window-stack entry.
+// The caller then takes the class library's handling.
+void StopPollingOnDestroy(CDialog* dialog);
+
 class CSendWorkSheet : public CVariableDialog {
  public:
   enum {

@@ -1,6 +1,8 @@
 // Buttons, picture buttons, edits and menus of the class library.
 #include <windows.h>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <vector>
 
 #include "classlib/controls.h"
 
@@ -264,4 +266,63 @@ TEST(ComboBox, ItemsKeepTheirDataAndTextsAndTheSelection) {
   EXPECT_EQ(2, combo.DeleteString(0));
   combo.ResetContent();
   EXPECT_EQ(0, combo.GetCount());
+}
+
+namespace {
+
+// An owner-drawn list box that draws its own items.
+class DrawingList : public CListBox {
+ public:
+  void DrawItem(LPDRAWITEMSTRUCT item) override { drawn.push_back(static_cast<int>(item->itemID)); }
+  std::vector<int> drawn;
+};
+
+}  // namespace
+
+TEST(ListBox, ItemsKeepTheirDataAndTextsAndTheSelection) {
+  ParentWindow parent;
+  CListBox list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_NOTIFY | WS_VSCROLL, CRect(10, 10, 200, 120), &parent, 201));
+  EXPECT_EQ(LB_ERR, list.GetCurSel());
+  const char* names[] = {"佐藤 花子", "山田 太郎", "表示"};  // 表 ends in the byte 0x5C
+  for (int i = 0; i < 3; ++i) {
+    int index = list.AddString(names[i]);
+    ASSERT_EQ(i, index);
+    list.SetItemData(index, static_cast<DWORD_PTR>(100 + i));
+  }
+  EXPECT_EQ(3, list.GetCount());
+  for (int i = 0; i < 3; ++i) {
+    CString text;
+    list.GetText(i, text);
+    EXPECT_STREQ(names[i], text.GetString());
+    EXPECT_EQ(static_cast<DWORD_PTR>(100 + i), list.GetItemData(i));
+  }
+  EXPECT_EQ(1, list.FindStringExact(-1, "山田 太郎"));
+  EXPECT_EQ(0, list.InsertString(0, "先頭"));
+  EXPECT_EQ(2, list.SetCurSel(2));
+  EXPECT_EQ(2, list.GetCurSel());
+  EXPECT_EQ(LB_ERR, list.GetTextLen(9));
+  CString missing = "old";
+  list.GetText(9, missing);
+  EXPECT_TRUE(missing.IsEmpty());
+  EXPECT_GT(list.GetItemHeight(0), 0);
+  BOOL outside = TRUE;
+  EXPECT_EQ(0, list.ItemFromPoint(CPoint(2, 2), outside));
+  EXPECT_FALSE(outside);
+  EXPECT_EQ(3, list.DeleteString(0));
+  list.ResetContent();
+  EXPECT_EQ(0, list.GetCount());
+}
+
+TEST(ListBox, OwnerDrawnListDrawsItsItems) {
+  ParentWindow parent;
+  DrawingList list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, CRect(10, 10, 200, 120),
+                          &parent, 202));
+  list.AddString("1");
+  list.AddString("5");
+  list.Invalidate();
+  list.UpdateWindow();
+  EXPECT_NE(std::find(list.drawn.begin(), list.drawn.end(), 0), list.drawn.end());
+  EXPECT_NE(std::find(list.drawn.begin(), list.drawn.end(), 1), list.drawn.end());
 }

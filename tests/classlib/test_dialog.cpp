@@ -306,6 +306,54 @@ TEST(Dialog, UnhandledCommandGoesToTheOwnerUnlessAControlSentIt) {
   }
   child.DestroyWindow();
   owner.DestroyWindow();
+// Radio groups exchanged as the index of the checked radio.
+class RadioDialog : public CDialog {
+ public:
+  RadioDialog() : CDialog(103u) {}
+  int m_first = 0;
+  int m_second = 0;
+  std::function<void(RadioDialog&)> onInit;
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    if (onInit) onInit(*this);
+    return TRUE;
+  }
+  void DoDataExchange(CDataExchange* pDX) override {
+    DDX_Radio(pDX, 1101, m_first);
+    DDX_Radio(pDX, 1201, m_second);
+  }
+};
+
+TEST(Dialog, RadioGroupsExchangeTheIndexOfTheCheckedRadio) {
+  struct Case {
+    int first, second;         // given to the dialog
+    std::vector<int> checked;  // radios checked on opening
+    int press;                 // radio the user checks, 0 none
+    int firstBack, secondBack;
+  } cases[] = {
+      {0, 1, {1101, 1202}, 0, 0, 1},
+      {2, 0, {1104, 1201}, 0, 2, 0},  // the button is not counted
+      {-1, 5, {}, 0, -1, -1},         // nothing checked, nothing read
+      {1, 0, {1102, 1201}, 1104, 2, 0},
+  };
+  for (const Case& c : cases) {
+    RadioDialog dlg;
+    dlg.m_first = c.first;
+    dlg.m_second = c.second;
+    std::vector<int> checked;
+    dlg.onInit = [&](RadioDialog& d) {
+      for (int id : {1101, 1102, 1104, 1201, 1202})
+        if (d.IsDlgButtonChecked(id) == BST_CHECKED) checked.push_back(id);
+      if (c.press) d.CheckRadioButton(1101, 1104, c.press);
+      d.PostMessage(WM_COMMAND, IDOK);
+    };
+    EXPECT_EQ(IDOK, dlg.DoModal());
+    EXPECT_EQ(c.checked, checked) << c.first << "/" << c.second;
+    EXPECT_EQ(c.firstBack, dlg.m_first);
+    EXPECT_EQ(c.secondBack, dlg.m_second);
+  }
 }
 
 }  // namespace

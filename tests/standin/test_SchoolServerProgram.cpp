@@ -93,6 +93,37 @@ TEST(SchoolServerProgram, ServesTheDemoAccountsAndEndsWithItsInput) {
     EXPECT_EQ(text.str().find("password = 1"), std::string::npos);
 }
 
+TEST(SchoolServerProgram, DemoClassLogsInItsStudentsAndTakesOnlyACount) {
+    WinsockUser winsock;
+    {
+        Program p;
+        ASSERT_TRUE(p.Start("0 - - --demo-class 6 --stdin"));
+        const std::string line = p.ReadLine();
+        const std::string prefix = "SchoolServer listening on http://127.0.0.1:";
+        ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+        const uint16_t port = static_cast<uint16_t>(std::atoi(line.c_str() + prefix.size()));
+        RawReply login = Exchange(port, FormPost("/slatehouse/demologin-async.action",
+                                                 "at=getTeacherInfo&loginId=yamada&password=yamada-pass&istime=1"));
+        const size_t at = login.body.find("\"sessionId\":\"");
+        ASSERT_NE(at, std::string::npos) << login.body;
+        const std::string session = login.body.substr(at + 13, 32);
+        const std::string action = "/slatehouse/classworkteacher/social-reading-start-async.action;jsessionid=" + session;
+        RawReply start = Exchange(port, FormPost(action, "at=start&distributionMode=1&istime=1"));
+        const size_t idAt = start.body.find("\"socialReadingId\":\"");
+        ASSERT_NE(idAt, std::string::npos) << start.body;
+        const std::string id = start.body.substr(idAt + 19, start.body.find('"', idAt + 19) - idAt - 19);
+        RawReply info = Exchange(port, FormPost(action, "at=findLessonInfo&socialReadingId=" + id + "&istime=1"));
+        EXPECT_NE(info.body.find("\"loginnum\":6"), std::string::npos) << info.body;
+        EXPECT_NE(info.body.find("\"listsize\":1"), std::string::npos) << info.body;
+        EXPECT_EQ(p.CloseInputAndWait(), 0);
+    }
+    for (const char* bad : {"0", "x", "1000"}) {
+        Program p;
+        ASSERT_TRUE(p.Start(std::string("0 - - --demo-class ") + bad));
+        EXPECT_EQ(p.CloseInputAndWait(), 2) << bad;
+    }
+}
+
 TEST(SchoolServerProgram, RefusesABadAccountsFile) {
     TempFolder dir;
     dir.Write("bad.txt", "only\tthree\tfields\n");

@@ -52,7 +52,8 @@ bool AllDigits(const std::string& s) {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// Request 12's summary: entries from the first `":[{` to "]}", total and the rescode-0 count.
+// Request 12's summary: entries from the first `":[{` to "]}", total and the rescode-0 count
+// (the running quiz reads them as unanswered x 1000 + total).
 long SummaryResult(const std::string& piece) {
     if (piece.find("\"sum\":[{") == std::string::npos) return 0;
     size_t pos = piece.find("\":[{") + 3;
@@ -253,12 +254,33 @@ TEST_F(TeacherRoutesTest, QuestionnaireStartSummaryStop) {
     EXPECT_EQ(Running().startApp, "TA");
     EXPECT_EQ(JsonMember(Check("yamada", "yamada-pass").body, "classworkId"), id);
 
-    const std::string empty = Act("touchanalyzer/ajax/check-summary-json.action", "practiceId=" + id);
-    EXPECT_EQ(SummaryResult(empty), 0);
-    ASSERT_TRUE(server.SetPracticeAnswers(id, {3, 5, 0, 1}, 2));
-    EXPECT_EQ(SummaryResult(Act("touchanalyzer/ajax/check-summary-json.action", "practiceId=" + id)), 9 + 1000 * 5);
-    EXPECT_EQ(SummaryResult(Act("touchanalyzer/ajax/check-summary-json.action", "practiceId=999999")), 0);
-    EXPECT_FALSE(server.SetPracticeAnswers("999999", {1}, 1));
+    // Read as the running quiz reads it: unanswered x 1000 + total, the total being every
+    // logged-in student (answered or not), the unanswered those logged in without an answer.
+    auto summary = [&](const std::string& practice) {
+        return SummaryResult(Act("touchanalyzer/ajax/check-summary-json.action", "practiceId=" + practice));
+    };
+    struct Case {
+        const char* name;
+        int loggedIn;
+        std::vector<int> answers;
+        long expected;
+    } cases[] = {
+        {"nobody logged in", 0, {0, 0, 0, 0}, 0},
+        {"nobody answered", 12, {0, 0, 0, 0}, 12 + 1000 * 12},
+        {"some answered", 12, {3, 5, 0, 1}, 12 + 1000 * 3},
+        {"everybody answered", 9, {3, 5, 0, 1}, 9},
+        {"answers of students who logged out since", 7, {3, 5, 0, 1}, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SchoolServer::ClassProgress p;
+        p.loggedIn = c.loggedIn;
+        server.SetClassProgress(p);
+        ASSERT_TRUE(server.SetPracticeAnswers(id, c.answers));
+        EXPECT_EQ(summary(id), c.expected);
+    }
+    EXPECT_EQ(summary("999999"), 0);
+    EXPECT_FALSE(server.SetPracticeAnswers("999999", {1}));
 
     Act("touchanalyzer/ajax/update-practice-json.action", "at=stop&groupId=3&practiceId=" + id);
     EXPECT_EQ(Running().classworkId, "");
@@ -329,6 +351,39 @@ TEST_F(TeacherRoutesTest, TextDeliveryStates) {
     const std::string sharing = JsonMember(Act(tpath, "at=restart&restartReclogType=copy&resultTypeJson=true"), "socialReadingId");
     EXPECT_EQ(info(sharing).get("status").to_str(), "3");
     EXPECT_EQ(Running().classworkId, sharing);
+}
+
+TEST_F(TeacherRoutesTest, DemoClassAnswersAndSubmitsMoreAtEachLook) {
+    LogIn();
+    server.SetDemoClass(10);
+    const std::string start = Act("touchanalyzer/ajax/update-practice-json.action", "at=start&groupId=3&choiceId=1&choiceSize=3");
+    const std::string practice = TextBehind(start, "practiceId\":", 12, ",\"");
+    const std::string tpath = "social-reading-start-async.action";
+    const std::string reading = JsonMember(Act(tpath, "at=start&distributionMode=1"), "socialReadingId");
+    long unanswered = 10;
+    long submitted = 0;
+    for (int look = 0; look < 12; ++look) {
+        const long packed = SummaryResult(Act("touchanalyzer/ajax/check-summary-json.action", "practiceId=" + practice));
+        EXPECT_EQ(packed % 1000, 10) << look;
+        EXPECT_LE(packed / 1000, unanswered) << look;
+        EXPECT_TRUE(packed / 1000 < unanswered || unanswered == 0) << look;
+        unanswered = packed / 1000;
+        picojson::value v;
+        ASSERT_EQ(picojson::parse(v, Act(tpath, "at=findLessonInfo&socialReadingId=" + reading)), "");
+        const long listed = std::atol(v.get("resultMap").get("listsize").to_str().c_str());
+        EXPECT_EQ(v.get("resultMap").get("loginnum").to_str(), "10");
+        EXPECT_TRUE(listed > submitted || submitted == 10) << look;
+        submitted = listed;
+    }
+    EXPECT_EQ(unanswered, 0);
+    EXPECT_EQ(submitted, 10);
+    // A stopped questionnaire finds no more answers.
+    const std::string next = TextBehind(Act("touchanalyzer/ajax/update-practice-json.action", "at=start&groupId=3&choiceId=1&choiceSize=3"),
+                                        "practiceId\":", 12, ",\"");
+    const long first = SummaryResult(Act("touchanalyzer/ajax/check-summary-json.action", "practiceId=" + next));
+    EXPECT_EQ(first, 10 + 1000 * 8);
+    Act("touchanalyzer/ajax/update-practice-json.action", "at=stop&groupId=3&practiceId=" + next);
+    EXPECT_EQ(SummaryResult(Act("touchanalyzer/ajax/check-summary-json.action", "practiceId=" + next)), first);
 }
 
 TEST_F(TeacherRoutesTest, LongStudentListStaysInOnePiece) {

@@ -7,6 +7,7 @@
 #include "teacher/app/CVariableDialog.h"
 #include "teacher/app/MonitorLayout.h"
 #include "teacher/app/appTavLumora.h"
+#include "tests/teacher/app/BoxDriver.h"
 
 namespace {
 
@@ -127,6 +128,66 @@ TEST(CVariableDialog, CommandEightEndsTheDialogUnlessItStaysOpen) {
     CloseProbe dialog(c.endsOnClose);
     EXPECT_EQ(c.result, dialog.DoModal()) << c.endsOnClose;
   }
+}
+
+// A modeless screen with the shared keep-in-front timer handler.
+class FrontProbe : public CVariableDialog {
+ public:
+  FrontProbe() : CVariableDialog(100u) {}
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(FrontProbe, CVariableDialog)
+  ON_KEEP_FOREGROUND_TIMER()
+END_MESSAGE_MAP()
+
+TEST(CVariableDialog, KeepForegroundTimerBringsTheScreenBackOnlyFromOthers) {
+  FrontProbe screen;
+  ASSERT_TRUE(screen.Create(MAKEINTRESOURCE(100), nullptr));
+  screen.ShowWindow(SW_SHOW);
+  // A window of another thread, and a box the screen owns (made when its case comes: Wine
+  // keeps an owner with a shown owned window from becoming topmost).
+  ForeignWindow foreign(300, 300);
+  ASSERT_NE(nullptr, foreign.Handle());
+  HWND ownBox = nullptr;
+  auto topmost = [&] { return (GetWindowLongA(screen.m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+  struct Case {
+    const char* name;
+    HWND front;  // null: the screen's own box
+    UINT_PTR timer;
+    bool brought;
+  } cases[] = {
+      {"another window in front", foreign.Handle(), CVariableDialog::kForegroundTimer, true},
+      {"another timer", foreign.Handle(), 2002, false},
+      {"itself in front", screen.m_hWnd, CVariableDialog::kForegroundTimer, false},
+      {"its own box in front", nullptr, CVariableDialog::kForegroundTimer, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen.SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_FALSE(topmost());
+    if (!c.front && !ownBox)
+      ownBox = CreateWindowExA(0, "STATIC", "box", WS_POPUP | WS_VISIBLE, 400, 400, 80, 40, screen.m_hWnd, nullptr,
+                               nullptr, nullptr);
+    const HWND want = c.front ? c.front : ownBox;
+    // The foreground passes between threads asynchronously: ask and wait a little.
+    HWND front = nullptr;
+    for (int tries = 0; tries < 20 && (front = GetForegroundWindow()) != want; ++tries) {
+      SetForegroundWindow(want);
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+      Sleep(50);
+    }
+    if (front != want) GTEST_SKIP() << "the window system did not hand the foreground over";
+    screen.SendMessage(WM_TIMER, c.timer);
+    EXPECT_EQ(c.brought, topmost());
+    if (c.brought) EXPECT_EQ(screen.m_hWnd, GetActiveWindow());
+    if (!c.front) EXPECT_EQ(ownBox, GetActiveWindow()) << "the box keeps its keys";
+  }
+  DestroyWindow(ownBox);
+  screen.DestroyWindow();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "board_window.h"
 #include "support/lesson_folder.h"
 #include "teacher/app/CMessageBox.h"
+#include "teacher/board/ShingleView.h"
 #include "teacher/connect/SchoolServerFixture.h"
 
 namespace {
@@ -395,8 +396,7 @@ TEST_F(Lessons, SelectionDisplayEndsTheCollectionUnlessTheEndFails) {
 }
 
 // The enlarged view's lookups over the shown cells, and the zoom command that mirrors the
-// other PC's view: it opens on the work the other PC shows (its stand-in says it is not in
-// this build and clears the pending kind it was opened for).
+// other PC's view: it opens on the work the other PC shows.
 TEST_F(Lessons, ZoomFindsTheWorksAndOpensTheViewOnTheMirroredOne) {
   Open();
   ctrlPresentThumbnail& grid = board_->m_grid;
@@ -425,23 +425,26 @@ TEST_F(Lessons, ZoomFindsTheWorksAndOpensTheViewOnTheMirroredOne) {
       EXPECT_STREQ(caption, "5 番");
     }
   }
-  EXPECT_EQ(grid.FindCellBackColor(fifth), static_cast<int>(RGB(1, 2, 3)));
-  EXPECT_EQ(grid.FindCellBackColor(lower), -1);  // exact only
+  EXPECT_EQ(grid.FindCellBackColor(fifth), RGB(1, 2, 3));
+  EXPECT_EQ(grid.FindCellBackColor(lower), static_cast<COLORREF>(-1));  // exact only
   {
     CSingleLock lock(&theApp.m_stateLock, TRUE);
     theApp.m_viewedWork = fifth;
     theApp.m_pendingWindowKind = 2;
   }
-  MarkLog();
+  static CString opened;
+  opened.Empty();
   UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
-    HWND box = FindWindowA("#32770", "TavLumora");
-    if (box) PostMessage(box, WM_COMMAND, IDOK, 0);
+    std::vector<WindowStackEntry> stack = theApp.CopyWindowStack();
+    if (stack.empty() || stack.back().kind != WindowKindShingleView || !IsWindowVisible(stack.back().hwnd)) return;
+    opened = static_cast<ShingleView*>(stack.back().wnd)->m_itemPath;
+    PostMessage(stack.back().hwnd, WM_COMMAND, IDOK, 0);
   });
   PostMessage(board_->m_hWnd, WM_COMMAND, 1047, 0);
-  Pump(10);
+  Pump(40);
   KillTimer(nullptr, timer);
-  EXPECT_NE(LogSinceStart().find("enlarged view of a work"), std::string::npos);
-  EXPECT_EQ(theApp.PendingWindowKind(), 0);
+  EXPECT_STREQ(opened, fifth);
+  theApp.SetPendingWindowKind(0);
 }
 
 // "戻る" from the enlarged view reloads the newest lesson only when the board is set to.

@@ -183,8 +183,7 @@ TEST_F(BoardMirror, RestoredSelectionDisplayOnlyShows) {
 
 // A chain of screens sent with command 401 to the board server thread: the board it opens
 // posts the command of the next window and leaves the rest pending; nothing to open
-// clears what was pending. The screens of this build not there yet say so and leave
-// nothing pending.
+// clears what was pending.
 TEST_F(BoardMirror, RestoreChainsThroughCommand401) {
   struct Case {
     std::vector<int> chain;
@@ -231,10 +230,7 @@ TEST_F(BoardMirror, RestoreChainsThroughCommand401) {
     EXPECT_EQ(c.posted, PostedCommands());
     EXPECT_EQ(c.kindAfter, theApp.PendingWindowKind());
     EXPECT_EQ(c.chainAfter, Chain());
-    // The posted command reaches a screen of a later build: here its notice.
-    for (UINT id : c.posted) board_->SendMessage(WM_COMMAND, id, 0);
-    EXPECT_EQ(c.posted.empty() ? Strings{} : Strings{"この機能はまだ使えません。"}, Boxes());
-    EXPECT_EQ(0, theApp.PendingWindowKind());
+    // What the posted command opens is the screens' own tests' business.
     Close();
     SetPending({}, 0, "");
   }

@@ -1,6 +1,6 @@
 // The board's tool commands: the drawing tools of the selection display and where they
-// stand, print or minimise, the quiz while its screens are not in this build, and the
-// lesson timer on this PC or on the blackboard PC (commands 330 and 340 at a peer).
+// stand, print or minimise, the quiz's decisions, and the lesson timer on this PC or on
+// the blackboard PC (commands 330 and 340 at a peer).
 #include <winsock2.h>
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -18,7 +18,9 @@
 #include "teacher/board/BoardLayout.h"
 #include "teacher/connect/BoardProtocol.h"
 #include "teacher/connect/SchoolServerFixture.h"
+#include "teacher/tools/CSetAnaraizer.h"
 #include "teacher/tools/CTimerDlg.h"
+#include "teacher/tools/QuizRules.h"
 #include "teacher/tools/TimerScreen.h"
 #include "teacher/tools/dlgSetAlarm.h"
 
@@ -65,10 +67,18 @@ void SaveShot(HWND window, const char* name) {
   printf("screenshot: %s/%s\n", SCREENSHOT_DIR, name);
 }
 
-// Presses OK on the pending-feature box as soon as it shows.
+int g_menusClosed = 0;
+
+// Presses OK on the pending-feature box as soon as it shows, and closes a pop-up menu
+// (counted) the command opened.
 void CALLBACK PressPendingBox(HWND, UINT, UINT_PTR, DWORD) {
   HWND box = FindWindowA("#32770", "TavLumora");
   if (box && GetWindowThreadProcessId(box, nullptr) == GetCurrentThreadId()) PostMessage(box, WM_COMMAND, IDOK, 0);
+  HWND menu = FindWindowA("#32768", nullptr);
+  if (menu && IsWindowVisible(menu)) {
+    ++g_menusClosed;
+    EndMenu();
+  }
 }
 
 // Answers the program's own boxes with a button and keeps their texts; other screens on
@@ -172,19 +182,22 @@ TEST_F(Tools, DrawingToolsActInTheSelectionDisplayAndTheSecondPressOpensTheMenu)
     int tool;
     bool pointerEnabled;
     const char* notice;  // the pending feature logged, or none
+    bool menu;           // the tool's menu opened
   } steps[] = {
-      {1042, DrawingLayer::kPointer, false, nullptr},
-      {1044, DrawingLayer::kEraser, true, "drawing on works"},
-      {1044, DrawingLayer::kEraser, true, "pen settings menu"},  // the second press: the menu
-      {1043, DrawingLayer::kPen, true, "drawing on works"},
-      {1043, DrawingLayer::kPen, true, "pen settings menu"},
-      {1045, DrawingLayer::kPen, true, nullptr},
-      {1042, DrawingLayer::kPointer, false, nullptr},
+      {1042, DrawingLayer::kPointer, false, nullptr, false},
+      {1044, DrawingLayer::kEraser, true, "drawing on works", false},
+      {1044, DrawingLayer::kEraser, true, nullptr, true},  // the second press: the menu
+      {1043, DrawingLayer::kPen, true, "drawing on works", false},
+      {1043, DrawingLayer::kPen, true, nullptr, true},
+      {1045, DrawingLayer::kPen, true, nullptr, false},
+      {1042, DrawingLayer::kPointer, false, nullptr, false},
   };
   for (const Step& s : steps) {
+    int menus = g_menusClosed;
     std::string log = PendingCommand(s.id);
     EXPECT_EQ(layer.m_tool, s.tool) << s.id;
     EXPECT_EQ(Enabled(1042), s.pointerEnabled) << s.id;
+    EXPECT_EQ(g_menusClosed - menus, s.menu ? 1 : 0) << s.id;
     if (s.notice) {
       EXPECT_NE(log.find(s.notice), std::string::npos) << s.id << " " << s.notice;
     } else {
@@ -214,9 +227,10 @@ TEST_F(Tools, PrintWithoutPicksOffersToMinimiseAndComesBack) {
   EXPECT_NE(PendingCommand(1052).find("printing of works"), std::string::npos);
 }
 
-// While the quiz screens are not in this build, the quiz button says so before it asks,
-// ends or sends anything.
-TEST_F(Tools, QuizSaysItIsPendingAndSendsNothing) {
+// The quiz during a picture distribution: a cancel leaves it running and sends nothing; yes
+// ends it first, then the set-up opens on the stored choice kind's radio position (never the
+// kind's id) and its cancel sends nothing more.
+TEST_F(Tools, QuizEndsTheRunningDistributionOnlyWhenTheTeacherAgrees) {
   SchoolServerFixture server;
   ASSERT_TRUE(server.Started());
   ASSERT_TRUE(server.LogIn());
@@ -226,13 +240,32 @@ TEST_F(Tools, QuizSaysItIsPendingAndSendsNothing) {
   {
     CSingleLock lock(&theApp.m_stateLock, TRUE);
     theApp.m_paintMode = 2;
+    theApp.m_choiceId = 3;  // "いろは", shown on the radio of "アイウ"
   }
   ASSERT_EQ(theApp.ServerRequest(2, none), 1);
   server.server.ClearRequests();
-  EXPECT_NE(PendingCommand(1038).find("quiz"), std::string::npos);
+  {
+    Screens screens(2);
+    screens.m_other = [](CWnd* top) { ADD_FAILURE() << "a screen opened after a cancel"; top->PostMessage(WM_COMMAND, IDCANCEL); };
+    Command(1038);
+    EXPECT_EQ(screens.m_texts, std::vector<std::string>{"画像配信、\n\nアナライザーを起動しますか?"});
+  }
   EXPECT_TRUE(server.server.Requests().empty());
   EXPECT_EQ(theApp.Activity(), 9);
-  EXPECT_TRUE(server.Boxes().empty());
+  int kindIndex = -1;
+  {
+    Screens screens(1);
+    screens.m_other = [&kindIndex](CWnd* top) {
+      if (CSetAnaraizer* setup = dynamic_cast<CSetAnaraizer*>(top)) {
+        kindIndex = setup->m_kindIndex;
+        setup->EndDialog(IDCANCEL);
+      }
+    };
+    Command(1038);
+  }
+  EXPECT_EQ(kindIndex, ChoiceRadioPosition(3) - 1);
+  EXPECT_EQ(server.server.Requests().size(), 1u);  // the distribution's end, nothing after the cancel
+  EXPECT_EQ(theApp.Activity(), 0);
   theApp.m_autoSend = 0;
 }
 

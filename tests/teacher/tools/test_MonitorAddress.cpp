@@ -2,6 +2,7 @@
 // history text that travels to the blackboard PC: plain text rules.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "teacher/tools/AnalyzerHistoryText.h"
@@ -90,34 +91,43 @@ TEST(MonitorAddress, PageKindOfAnAddress) {
 }
 
 TEST(AnalyzerHistoryText, OneWriterOneReader) {
-  EXPECT_EQ("42,2026/03/09 09:30:05,3", FormatAnalyzerHistory(42, "2026/03/09 09:30:05", 3));
+  AnalyzerHistoryEntry written;
+  written.id = 42;
+  written.date = "2026/03/09 09:30:05";
+  written.index = 3;
+  EXPECT_EQ("42,2026/03/09 09:30:05,3", FormatAnalyzerHistory(written));
   struct Case {
     const char* text;
     bool ok;
-    int id;
+    long id;
     const char* caption;
     int index;
   } cases[] = {
       {"42,2026/03/09 09:30:05,3", true, 42, "2026/03/09 09:30:05", 3},
       {"42,a,b,c,3", true, 42, "a,b,c", 3},  // commas in the caption stay
       {"42,,0", true, 42, "", 0},
-      {"42,3", false, 0, "", 0},
+      {"42,3", true, 42, "", 3},  // no caption between id and index
       {"", false, 0, "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    AnalyzerHistoryText out;
-    EXPECT_EQ(c.ok, ParseAnalyzerHistory(c.text, out));
-    EXPECT_EQ(c.id, out.practiceId);
-    EXPECT_EQ(c.caption, out.caption);
+    AnalyzerHistoryEntry out;
+    EXPECT_EQ(c.ok, ParseAnalyzerHistory(c.text, strlen(c.text), out));
+    EXPECT_EQ(c.id, out.id);
+    EXPECT_EQ(c.caption, out.date);
     EXPECT_EQ(c.index, out.index);
   }
   // A long caption is cut to 127 bytes both ways, never between the bytes of a character.
   std::string caption = std::string(126, 'a') + "\x82\xa0" + "tail";
-  EXPECT_EQ("1," + std::string(126, 'a') + ",2", FormatAnalyzerHistory(1, caption, 2));
-  AnalyzerHistoryText out;
-  ASSERT_TRUE(ParseAnalyzerHistory("1," + caption + ",2", out));
-  EXPECT_EQ(std::string(126, 'a'), out.caption);
+  AnalyzerHistoryEntry longOne;
+  longOne.id = 1;
+  longOne.date = caption;
+  longOne.index = 2;
+  EXPECT_EQ("1," + std::string(126, 'a') + ",2", FormatAnalyzerHistory(longOne));
+  AnalyzerHistoryEntry out;
+  std::string text = "1," + caption + ",2";
+  ASSERT_TRUE(ParseAnalyzerHistory(text.data(), text.size(), out));
+  EXPECT_EQ(std::string(126, 'a'), out.date);
 }
 
 }  // namespace
