@@ -1,14 +1,15 @@
 #pragma once
 // The native screens as the main window and the application use them: the paintboard
-// (dlgPaintboard.h), the text-marking screen, the homework screen and the access-point
-// choice, and the wireless disconnect at exit. Until each screen is built, student/app/
-// NativeScreensPending.cpp gives a placeholder that keeps the screen-mode rule (it
-// lives only while the mode is its own) and passes a right click to the main menu.
+// (dlgPaintboard.h), the text-marking screen, the homework screen (dlgHomework.h) and the
+// access-point choice, and the wireless disconnect at exit. Until each screen is built,
+// student/app/NativeScreensPending.cpp gives a placeholder that keeps the screen-mode rule
+// (it lives only while the mode is its own) and passes a right click to the main menu.
 #include <windows.h>
 
 #include "classlib/cstring.h"
 #include "classlib/dialog.h"
 #include "classlib/gdi.h"
+#include "student/app/dlgHomework.h"
 #include "student/app/dlgPaintboard.h"
 
 // The common placeholder: a work-area screen showing its name and task.
@@ -45,12 +46,6 @@ class dlgSocialReading : public PendingScreen {
  protected:
   // Text marking and its confirmation page are one screen.
   BOOL ContinueModal() override;
-};
-
-class dlgHomework : public PendingScreen {
- public:
-  explicit dlgHomework(CWnd* parent);
-  bool ParseQuery(const CString& query);
 };
 
 // The access-point choice: 1 connected, 2 skipped, 3 screen failure, 6 quit.

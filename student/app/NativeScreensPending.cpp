@@ -78,10 +78,6 @@ BOOL dlgSocialReading::ContinueModal() {
   return (theTabletApp.IsScreenMode(2) || theTabletApp.IsScreenMode(3)) && CDialog::ContinueModal();
 }
 
-dlgHomework::dlgHomework(CWnd* parent) : PendingScreen(IDD_HOMEWORK, 4, _T("宿題"), parent) {}
-
-bool dlgHomework::ParseQuery(const CString& query) { return ReadEncId(query); }
-
 dlgWLanAccessPoint::dlgWLanAccessPoint(CWnd*) : m_connectedInterface(GUID_NULL) {}
 
 // No access-point list yet: the choice is skipped.
