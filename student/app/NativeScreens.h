@@ -1,7 +1,8 @@
 #pragma once
 // The native screens as the main window and the application use them: the paintboard
-// (dlgPaintboard.h), the text-marking screen, the homework screen (dlgHomework.h) and the
-// access-point choice, and the wireless disconnect at exit. Until each screen is built,
+// (dlgPaintboard.h), the text-marking screen, the homework screen (dlgHomework.h), the
+// access-point choice (dlgWLanAccessPoint.h) and the wireless disconnect at exit
+// (AccessPointList.h). Until each screen is built,
 // student/app/NativeScreensPending.cpp gives a placeholder that keeps the screen-mode rule
 // (it lives only while the mode is its own) and passes a right click to the main menu.
 #include <windows.h>
@@ -9,8 +10,10 @@
 #include "classlib/cstring.h"
 #include "classlib/dialog.h"
 #include "classlib/gdi.h"
+#include "student/app/AccessPointList.h"
 #include "student/app/dlgHomework.h"
 #include "student/app/dlgPaintboard.h"
+#include "student/app/dlgWLanAccessPoint.h"
 
 // The common placeholder: a work-area screen showing its name and task.
 class PendingScreen : public CDialog {
@@ -47,14 +50,3 @@ class dlgSocialReading : public PendingScreen {
   // Text marking and its confirmation page are one screen.
   BOOL ContinueModal() override;
 };
-
-// The access-point choice: 1 connected, 2 skipped, 3 screen failure, 6 quit.
-class dlgWLanAccessPoint {
- public:
-  explicit dlgWLanAccessPoint(CWnd* parent);
-  INT_PTR DoModal();
-  GUID m_connectedInterface;
-  CString m_accessPointUrl;
-};
-
-bool DisconnectWlan(const GUID& interfaceId);

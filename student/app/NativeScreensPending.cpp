@@ -77,10 +77,3 @@ void dlgSocialReading::SetConfirmUrl(const CString& url) {
 BOOL dlgSocialReading::ContinueModal() {
   return (theTabletApp.IsScreenMode(2) || theTabletApp.IsScreenMode(3)) && CDialog::ContinueModal();
 }
-
-dlgWLanAccessPoint::dlgWLanAccessPoint(CWnd*) : m_connectedInterface(GUID_NULL) {}
-
-// No access-point list yet: the choice is skipped.
-INT_PTR dlgWLanAccessPoint::DoModal() { return 2; }
-
-bool DisconnectWlan(const GUID&) { return false; }
