@@ -107,6 +107,14 @@ void SchoolServer::Impl::AcceptLoop() {
 }
 
 bool SchoolServer::Impl::Write(SOCKET s, const ReplyPlan& plan) {
+    if (plan.cutBodyAt >= 0) {
+        // A body that stops early: the headers promise more than comes.
+        const size_t head = plan.bytes.find("\r\n\r\n");
+        size_t n = head == std::string::npos ? plan.bytes.size() : head + 4 + static_cast<size_t>(plan.cutBodyAt);
+        if (n > plan.bytes.size()) n = plan.bytes.size();
+        SendAll(s, plan.bytes.data(), n);
+        return false;
+    }
     if (plan.segment <= 0) return SendAll(s, plan.bytes.data(), plan.bytes.size());
     for (size_t pos = 0; pos < plan.bytes.size(); pos += static_cast<size_t>(plan.segment)) {
         if (pos > 0 && plan.pauseMs > 0) {

@@ -61,6 +61,8 @@ struct Fault {
                         // until the client closes it or the server stops
         RefuseSession,  // the route's refusal: on the session check a reply without any
                         // sessionId (login refused), on a session action the session error
+        CutShort,       // the normal reply's headers (its full Content-Length) and only the
+                        // first `segment` bytes of its body, then the connection closes
     };
     Kind kind = Kind::None;
     int status = 500;

@@ -151,6 +151,10 @@ ReplyPlan ServerCore::Handle(const ParsedRequest& request) {
         plan.segment = fault.segment > 0 ? fault.segment : 1;
         plan.pauseMs = fault.pauseMs > 0 ? fault.pauseMs : 0;
     }
+    if (fault.kind == Fault::Kind::CutShort) {
+        plan.cutBodyAt = fault.segment > 0 ? fault.segment : 0;
+        plan.keepAlive = false;
+    }
     return plan;
 }
 

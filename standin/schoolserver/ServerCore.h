@@ -20,6 +20,7 @@ struct ReplyPlan {
     std::string bytes;   // the whole reply (status line, headers, body)
     int segment = 0;     // > 0: write in pieces of this many bytes ...
     int pauseMs = 0;     // ... with this pause between them
+    long long cutBodyAt = -1;  // >= 0: only this many body bytes are written, then the close
     bool keepAlive = true;
 };
 

@@ -340,11 +340,69 @@ RouteReply SocialReadingAction(RouteRequest& req) {
     return UnknownAction(req);
 }
 
+// --- homework transfers: a large file, a ".strok" correction, files to open -----------------
+
+// encId "hw-big" downloads files/large.bin ("?size=" bytes, 20 MB by default), "hw-strok" a
+// ".strok" correction beside "answer.stk", "hw-txt" and "hw-exe" a ".txt" and an ".exe" to open.
+std::string LargeFileBytes(size_t size) {
+    std::string bytes(size, '\0');
+    uint32_t x = 2463534242u;
+    for (size_t i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        bytes[i] = static_cast<char>(x);
+    }
+    return bytes;
+}
+
+RouteReply LargeFile(RouteRequest& req) {
+    const std::string size = QueryValue(req.request, "size");
+    const long long n = size.empty() ? 20ll << 20 : std::atoll(size.c_str());
+    return File(LargeFileBytes(n > 0 && n <= (256ll << 20) ? static_cast<size_t>(n) : 0));
+}
+RouteReply StrokCorrection(RouteRequest&) { return File("STRK correction of the stand-in\n"); }
+RouteReply OpenText(RouteRequest&) { return File("宿題のテキストです。\r\n", "text/plain"); }
+RouteReply OpenProgram(RouteRequest&) { return File("MZ\x90\0stand-in program, never to run", "application/octet-stream"); }
+
+bool ExtraHomework(const std::string& encId, RouteReply* out) {
+    auto download = [&](const std::string& client, const std::string& server, bool open) {
+        *out = Json(JsonText()
+                        .Str("type", "1")
+                        .Str("execute", open ? "1" : "0")
+                        .Str("clientHomeworkFilePath", "/homework/" + encId + "/" + client)
+                        .Str("serverHomeworkFilePath", server)
+                        .Text());
+        return true;
+    };
+    if (encId == "hw-big") return download("large.bin", "/slatehouse/files/large.bin", false);
+    if (encId == "hw-txt") return download("homework.txt", "/slatehouse/files/homework.txt", true);
+    if (encId == "hw-exe") return download("homework.exe", "/slatehouse/files/homework.exe", true);
+    if (encId == "hw-strok") {
+        *out = Json(JsonText()
+                        .Str("type", "3")
+                        .Str("clientHomeworkFilePath", "/homework/" + encId + "/answer.stk")
+                        .Str("correctionDataPath", "/slatehouse/files/correction.STROK")
+                        .Text());
+        return true;
+    }
+    return false;
+}
+
+void RegisterExtraHomeworkRoutes(RouteTable& table) {
+    table.Add("files/large.bin", Access::Open, LargeFile);
+    table.Add("files/correction.STROK", Access::Open, StrokCorrection);
+    table.Add("files/homework.txt", Access::Open, OpenText);
+    table.Add("files/homework.exe", Access::Open, OpenProgram);
+}
+
 // --- homework-async.action ------------------------------------------------------------------
 
 RouteReply HomeworkAction(RouteRequest& req) {
     const std::string at = req.Field("at"), encId = req.Field("encId");
     if (at == "getHomework") {
+        RouteReply extra;
+        if (ExtraHomework(encId, &extra)) return extra;
         auto starts = [&](const char* p) { return encId.compare(0, std::string(p).size(), p) == 0; };
         if (starts("t2"))
             return Json(JsonText().Str("type", "2").Str("clientHomeworkFilePath", "/homework/" + encId + "/answer.png").Text());
@@ -398,6 +456,7 @@ void RegisterStudentRoutes(RouteTable& table) {
     table.Add("pictimg.png", Access::Open, StudentBackground);
     table.Add("files/worksheet.pdf", Access::Open, HomeworkFile);
     table.Add("files/correction.png", Access::Open, CorrectionFile);
+    RegisterExtraHomeworkRoutes(table);
     // The status report shares its action with the teacher list: the student's GET carries
     // "at=updateClientInfo" in its query; everything else stays the teacher list's.
     RouteHandler teacherList;

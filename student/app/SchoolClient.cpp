@@ -4,11 +4,13 @@
 #include <wininet.h>
 
 #include <ctime>
+#include <cwchar>
 #include <exception>
 #include <string>
 
 #include "classlib/app.h"
 #include "classlib/html.h"
+#include "student/app/AtomicFile.h"
 #include "student/app/ServerReplies.h"
 #include "student/app/appTablet.h"
 
@@ -90,6 +92,31 @@ DWORD QueryStatus(HINTERNET request) {
   return status;
 }
 
+// The reply's Content-Length, -1 when it has none.
+long long QueryContentLength(HINTERNET request) {
+  wchar_t text[32] = {};
+  DWORD size = sizeof text;
+  if (!::HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH, text, &size, nullptr)) return -1;
+  wchar_t* end = nullptr;
+  const long long value = std::wcstoll(text, &end, 10);
+  return end != text && value >= 0 ? value : -1;
+}
+
+// A GET of the transport, opened and answered 200; another status goes to the error text
+// and leaves the handle empty.
+bool OpenGet(LPCTSTR url, NetHandle* session, NetHandle* request, CString* error) {
+  session->Reset(OpenSession());
+  request->Reset(Check(::InternetOpenUrlW(
+      session->Get(), url, nullptr, 0,
+      INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_TRANSFER_BINARY, kContext)));
+  const DWORD status = QueryStatus(request->Get());
+  if (status != 200) {
+    HttpStatusText(error, status);
+    return false;
+  }
+  return true;
+}
+
 void ReadAll(HINTERNET request, ByteBuffer* out, DWORD block) {
   std::vector<BYTE> chunk(block);
   for (;;) {
@@ -135,6 +162,41 @@ bool FindKey(const ByteBuffer& reply, LPCTSTR key, CString* out) {
 
 BOOL SystemPowerStatus(SYSTEM_POWER_STATUS* status) { return ::GetSystemPowerStatus(status); }
 
+CString MultipartHeader() {
+  CString header;
+  header.Format(_T("Content-Type: multipart/form-data; charset=utf-8; boundary=%s\r\n"), MultipartBoundary);
+  return header;
+}
+
+// A POST request of the transport, opened and not yet sent; false (error text set) when the
+// address cannot be read.
+bool OpenPost(LPCTSTR url, NetHandle* session, NetHandle* connection, NetHandle* request, CString* error) {
+  DWORD service = 0;
+  CString server, object;
+  INTERNET_PORT port = 0;
+  if (!AfxParseURL(url, service, server, object, port)) {
+    HttpStatusText(error, 0);
+    return false;
+  }
+  session->Reset(OpenSession());
+  connection->Reset(
+      Check(::InternetConnectW(session->Get(), server, port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, kContext)));
+  // An https base address posts as securely as it reads.
+  DWORD flags = INTERNET_FLAG_EXISTING_CONNECT;
+  if (service == AFX_INET_SERVICE_HTTPS) flags |= INTERNET_FLAG_SECURE;
+  request->Reset(
+      Check(::HttpOpenRequestW(connection->Get(), L"POST", object, nullptr, nullptr, nullptr, flags, kContext)));
+  return true;
+}
+
+void AppendFilePartHeader(ByteBuffer* part, LPCTSTR name, LPCTSTR fileName) {
+  CString header;
+  header.Format(_T("--%s\r\nContent-Disposition: form-data; name=\"%s\"; filename=\"%s\"\r\nContent-Type: ")
+                _T("application/octet-stream; charset=ISO-8859-1\r\nContent-Transfer-Encoding: binary\r\n\r\n"),
+                MultipartBoundary, name, fileName);
+  AppendUtf8(part, header);
+}
+
 }  // namespace
 
 void SetErrorText(CString* error, const CString& text) {
@@ -158,17 +220,17 @@ bool HttpGetToMemory(LPCTSTR url, ByteBuffer* out, CString* error) {
     return false;
   }
   try {
-    NetHandle session(OpenSession());
-    NetHandle request(Check(::InternetOpenUrlW(
-        session.Get(), url, nullptr, 0,
-        INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_TRANSFER_BINARY, kContext)));
-    DWORD status = QueryStatus(request.Get());
-    if (status != 200) {
-      HttpStatusText(error, status);
-      return false;
-    }
+    NetHandle session, request;
+    if (!OpenGet(url, &session, &request, error)) return false;
     out->clear();
     ReadAll(request.Get(), out, 8192);
+    // A connection that closes early can end with a successful empty read.
+    const long long expected = QueryContentLength(request.Get());
+    if (expected >= 0 && static_cast<long long>(out->size()) < expected) {
+      out->clear();
+      HttpStatusText(error, 0);
+      return false;
+    }
     return true;
   } catch (const InternetError& e) {
     SetErrorText(error, InternetErrorText(e.code));
@@ -178,35 +240,75 @@ bool HttpGetToMemory(LPCTSTR url, ByteBuffer* out, CString* error) {
   return false;
 }
 
-bool HttpGetToFile(LPCTSTR url, LPCTSTR path, CString* error) {
-  ByteBuffer body;
-  if (!HttpGetToMemory(url, &body, error) || body.empty()) return false;
-  CString folder(path);
-  int slash = folder.ReverseFind(_T('\\'));
-  if (slash > 0) {
-    folder = folder.Left(slash);
-    int result = ::SHCreateDirectoryExW(nullptr, folder, nullptr);
-    DWORD attributes = ::GetFileAttributesW(folder);
-    bool isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    // "Already exists" may name a file in the way: only a real folder will do.
-    if (result != ERROR_SUCCESS && !isFolder) {
-      SetErrorText(error, kTextTempFileFailed);
-      return false;
-    }
-  }
-  HANDLE file = ::CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    SetErrorText(error, InternetErrorText(::GetLastError()));
+bool HttpGetToFile(LPCTSTR url, LPCTSTR path, CString* error, const TransferProgress& progress) {
+  if (!url || !path) {
+    HttpStatusText(error, 0);
     return false;
   }
-  DWORD written = 0;
-  bool ok = ::WriteFile(file, body.data(), static_cast<DWORD>(body.size()), &written, nullptr) &&
-            written == body.size();
-  DWORD code = ::GetLastError();
-  ::CloseHandle(file);
-  if (!ok) SetErrorText(error, InternetErrorText(code));
-  return ok;
+  try {
+    NetHandle session, request;
+    if (!OpenGet(url, &session, &request, error)) return false;
+    CString folder(path);
+    int slash = folder.ReverseFind(_T('\\'));
+    if (slash > 0) {
+      folder = folder.Left(slash);
+      int result = ::SHCreateDirectoryExW(nullptr, folder, nullptr);
+      DWORD attributes = ::GetFileAttributesW(folder);
+      bool isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+      // "Already exists" may name a file in the way: only a real folder will do.
+      if (result != ERROR_SUCCESS && !isFolder) {
+        SetErrorText(error, kTextTempFileFailed);
+        return false;
+      }
+    }
+    const long long expected = QueryContentLength(request.Get());
+    const uint64_t total = expected > 0 ? static_cast<uint64_t>(expected) : 0;
+    enum class Failure { None, Network, Empty, Short, Disk } failure = Failure::None;
+    DWORD code = 0;
+    std::vector<BYTE> block(64 * 1024);
+    const bool ok = WriteFileAtomically(std::wstring(path), [&](const AtomicFileWrite& write) {
+      uint64_t done = 0;
+      for (;;) {
+        DWORD read = 0;
+        if (!::InternetReadFile(request.Get(), block.data(), static_cast<DWORD>(block.size()), &read)) {
+          code = ::GetLastError();
+          failure = Failure::Network;
+          return false;
+        }
+        if (read == 0) break;
+        if (!write(block.data(), read)) {
+          code = ::GetLastError();
+          failure = Failure::Disk;
+          return false;
+        }
+        done += read;
+        if (progress) progress(done, total);
+      }
+      // An empty body or one cut short replaces nothing.
+      if (expected >= 0 && done < static_cast<uint64_t>(expected)) {
+        failure = Failure::Short;
+        return false;
+      }
+      if (done == 0) {
+        failure = Failure::Empty;
+        return false;
+      }
+      return true;
+    });
+    if (ok) return true;
+    if (failure == Failure::Empty) return false;  // nothing to say: the error text stays
+    if (failure == Failure::None) code = ::GetLastError();
+    if (failure == Failure::Short)
+      HttpStatusText(error, 0);
+    else
+      SetErrorText(error, InternetErrorText(code));
+    return false;
+  } catch (const InternetError& e) {
+    SetErrorText(error, InternetErrorText(e.code));
+  } catch (const std::exception& e) {
+    SetErrorText(error, CString(e.what()));
+  }
+  return false;
 }
 
 bool HttpGetToTempFile(LPCTSTR url, CString* outPath, CString* error) {
@@ -226,25 +328,11 @@ bool HttpGetToTempFile(LPCTSTR url, CString* outPath, CString* error) {
 
 bool HttpPostMultipart(LPCTSTR url, const BYTE* body, size_t length, ByteBuffer* reply, CString* error) {
   if (!url) return false;
-  DWORD service = 0;
-  CString server, object;
-  INTERNET_PORT port = 0;
-  if (!AfxParseURL(url, service, server, object, port)) {
-    HttpStatusText(error, 0);
-    return false;
-  }
   DWORD status = 0;
   try {
-    NetHandle session(OpenSession());
-    NetHandle connection(Check(
-        ::InternetConnectW(session.Get(), server, port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, kContext)));
-    // An https base address posts as securely as it reads.
-    DWORD flags = INTERNET_FLAG_EXISTING_CONNECT;
-    if (service == AFX_INET_SERVICE_HTTPS) flags |= INTERNET_FLAG_SECURE;
-    NetHandle request(
-        Check(::HttpOpenRequestW(connection.Get(), L"POST", object, nullptr, nullptr, nullptr, flags, kContext)));
-    CString header;
-    header.Format(_T("Content-Type: multipart/form-data; charset=utf-8; boundary=%s\r\n"), MultipartBoundary);
+    NetHandle session, connection, request;
+    if (!OpenPost(url, &session, &connection, &request, error)) return false;
+    const CString header = MultipartHeader();
     if (!::HttpSendRequestW(request.Get(), header, static_cast<DWORD>(header.GetLength()),
                             const_cast<BYTE*>(body), static_cast<DWORD>(length)))
       throw InternetError{::GetLastError()};
@@ -275,11 +363,7 @@ void AppendTextPart(ByteBuffer* part, LPCTSTR name, LPCTSTR value) {
 }
 
 void AppendFilePart(ByteBuffer* part, LPCTSTR name, LPCTSTR fileName, const BYTE* bytes, size_t length) {
-  CString header;
-  header.Format(_T("--%s\r\nContent-Disposition: form-data; name=\"%s\"; filename=\"%s\"\r\nContent-Type: ")
-                _T("application/octet-stream; charset=ISO-8859-1\r\nContent-Transfer-Encoding: binary\r\n\r\n"),
-                MultipartBoundary, name, fileName);
-  AppendUtf8(part, header);
+  AppendFilePartHeader(part, name, fileName);
   if (bytes) part->insert(part->end(), bytes, bytes + length);
   part->push_back('\r');
   part->push_back('\n');
@@ -464,34 +548,89 @@ bool RequestHomework(LPCTSTR encId, CString* type, CString* clientPath, CString*
   return true;
 }
 
-bool SendHomeworkFile(LPCTSTR encId, LPCTSTR path, bool stroke, CString* error, LPCTSTR base) {
-  // The whole file is read before anything is sent.
-  HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    SetErrorText(error, InternetErrorText(::GetLastError()));
-    return false;
-  }
-  ByteBuffer content;
-  BYTE block[4096];
-  for (;;) {
-    DWORD read = 0;
-    if (!::ReadFile(file, block, sizeof block, &read, nullptr)) {
-      DWORD code = ::GetLastError();
-      ::CloseHandle(file);
-      SetErrorText(error, InternetErrorText(code));
+bool SendHomeworkFile(LPCTSTR encId, LPCTSTR path, bool stroke, CString* error, LPCTSTR base,
+                      const TransferProgress& progress) {
+  try {
+    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      SetErrorText(error, InternetErrorText(::GetLastError()));
       return false;
     }
-    if (read == 0) break;
-    content.insert(content.end(), block, block + read);
+    struct FileCloser {
+      HANDLE h;
+      ~FileCloser() { ::CloseHandle(h); }
+    } closer{file};
+    LARGE_INTEGER size = {};
+    if (!::GetFileSizeEx(file, &size)) {
+      SetErrorText(error, InternetErrorText(::GetLastError()));
+      return false;
+    }
+    // The part around the file's bytes; only these small pieces are held.
+    CString name(path);
+    name = name.Mid(name.ReverseFind(_T('\\')) + 1);
+    ByteBuffer head = StartBody(stroke ? _T("sendStudentStrokeData") : _T("sendStudentImageData"), encId);
+    AppendFilePartHeader(&head, _T("studentData"), name);
+    ByteBuffer tail = {'\r', '\n'};
+    AppendFinalBoundary(&tail);
+    const uint64_t fileBytes = static_cast<uint64_t>(size.QuadPart);
+    const uint64_t total = head.size() + fileBytes + tail.size();
+    if (total > 0xFFFFFFFFull) {
+      SetErrorText(error, InternetErrorText(ERROR_FILE_TOO_LARGE));
+      return false;
+    }
+    const CString url = (base ? CString(base) : Base()) + kHomeworkAction;
+    NetHandle session, connection, request;
+    if (!OpenPost(url, &session, &connection, &request, error)) return false;
+    const CString header = MultipartHeader();
+    INTERNET_BUFFERSW buffers = {};
+    buffers.dwStructSize = sizeof buffers;
+    buffers.lpcszHeader = header;
+    buffers.dwHeadersLength = static_cast<DWORD>(header.GetLength());
+    buffers.dwBufferTotal = static_cast<DWORD>(total);
+    if (!::HttpSendRequestExW(request.Get(), &buffers, nullptr, 0, kContext)) throw InternetError{::GetLastError()};
+    auto send = [&](const BYTE* bytes, size_t length) {
+      while (length > 0) {
+        DWORD written = 0;
+        if (!::InternetWriteFile(request.Get(), bytes, static_cast<DWORD>(length), &written) || written == 0)
+          throw InternetError{::GetLastError()};
+        bytes += written;
+        length -= written;
+      }
+    };
+    send(head.data(), head.size());
+    std::vector<BYTE> block(64 * 1024);
+    uint64_t sent = 0;
+    while (sent < fileBytes) {
+      const DWORD want = static_cast<DWORD>(fileBytes - sent < block.size() ? fileBytes - sent : block.size());
+      DWORD read = 0;
+      const BOOL readOk = ::ReadFile(file, block.data(), want, &read, nullptr);
+      if (!readOk || read == 0) {
+        // The request is dropped unfinished: the server never sees a whole body.
+        const DWORD code = readOk ? ERROR_HANDLE_EOF : ::GetLastError();
+        SetErrorText(error, InternetErrorText(code));
+        return false;
+      }
+      send(block.data(), read);
+      sent += read;
+      if (progress) progress(sent, fileBytes);
+    }
+    send(tail.data(), tail.size());
+    if (!::HttpEndRequestW(request.Get(), nullptr, 0, kContext)) throw InternetError{::GetLastError()};
+    const DWORD status = QueryStatus(request.Get());
+    if (status != 200) {
+      HttpStatusText(error, status);
+      return false;
+    }
+    return true;
+  } catch (const InternetError& e) {
+    SetErrorText(error, InternetErrorText(e.code));
+  } catch (const std::exception& e) {
+    SetErrorText(error, CString(e.what()));
+  } catch (...) {
+    HttpStatusText(error, 0);
   }
-  ::CloseHandle(file);
-  CString name(path);
-  name = name.Mid(name.ReverseFind(_T('\\')) + 1);
-  ByteBuffer body = StartBody(stroke ? _T("sendStudentStrokeData") : _T("sendStudentImageData"), encId);
-  AppendFilePart(&body, _T("studentData"), name, content.data(), content.size());
-  AppendFinalBoundary(&body);
-  CString url = (base ? CString(base) : Base()) + kHomeworkAction;
-  return HttpPostMultipart(url, body.data(), body.size(), nullptr, error);
+  return false;
 }
 
 void BuildHomeworkEndRequest(LPCTSTR encId, CString* url, ByteBuffer* body) {

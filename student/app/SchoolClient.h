@@ -8,6 +8,8 @@
 // Nothing here shows anything. Addresses are built from appTablet's base address.
 #include <windows.h>
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "classlib/cstring.h"
@@ -25,8 +27,15 @@ extern const wchar_t kTextNoMarks[];         // "マーク情報はありませ�
 void SetErrorText(CString* error, const CString& text);
 void HttpStatusText(CString* error, DWORD status);
 
+// Bytes moved so far and the whole size (0 while the size is not known); called on the
+// transferring thread after every block.
+using TransferProgress = std::function<void(uint64_t done, uint64_t total)>;
+
+// Fails when fewer bytes than the reply's Content-Length came.
 bool HttpGetToMemory(LPCTSTR url, ByteBuffer* out, CString* error);
-bool HttpGetToFile(LPCTSTR url, LPCTSTR path, CString* error);
+// Streams the reply into `path`, which is replaced only by a whole, non-empty body: on any
+// failure the old file stays as it was and no temporary file is left.
+bool HttpGetToFile(LPCTSTR url, LPCTSTR path, CString* error, const TransferProgress& progress = TransferProgress());
 bool HttpGetToTempFile(LPCTSTR url, CString* outPath, CString* error);
 bool HttpPostMultipart(LPCTSTR url, const BYTE* body, size_t length, ByteBuffer* reply, CString* error);
 
@@ -50,8 +59,11 @@ bool SendMarks(LPCTSTR encId, const std::vector<CString>& marks, LPCTSTR comment
                CString* error);
 bool RequestHomework(LPCTSTR encId, CString* type, CString* clientPath, CString* serverFile,
                      CString* correctionFile, CString* error);
-// base: the server base address the caller took (the homework worker takes a copy).
-bool SendHomeworkFile(LPCTSTR encId, LPCTSTR path, bool stroke, CString* error, LPCTSTR base = nullptr);
+// base: the server base address the caller took (the homework worker takes a copy). The
+// file is streamed, never held whole; a file that cannot be read sends nothing, and a read
+// failure midway abandons the request before its last byte.
+bool SendHomeworkFile(LPCTSTR encId, LPCTSTR path, bool stroke, CString* error, LPCTSTR base = nullptr,
+                      const TransferProgress& progress = TransferProgress());
 void BuildHomeworkEndRequest(LPCTSTR encId, CString* url, ByteBuffer* body);
 
 void LogoutFromServer();

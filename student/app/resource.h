@@ -4,6 +4,7 @@
 #define IDR_MAINFRAME 128          // the program's icon
 #define IDR_MAIN_MENU 131          // the main menu ("メインメニュー")
 #define IDD_MAIN_BROWSER 201
+#define IDD_WLAN_ACCESS_POINT 202
 #define IDD_PAINTBOARD 203
 #define IDD_SOCIAL_READING 204
 #define IDD_HOMEWORK 205

@@ -24,6 +24,7 @@
 #include "student/ui/dlgApYesNoBox.h"
 
 using app_test::Steps;
+using standin::Fault;
 using standin::RecordedRequest;
 using standin::SchoolServer;
 
@@ -135,6 +136,13 @@ TEST_F(MainBrowser, RoutesOpenKeepReplaceAndCloseTheirScreens) {
   HWND first = nullptr;
   theTabletApp.SetBaseUrl(base);  // the paintboard loads its task from the server
   theTabletApp.m_titleBar = true;  // the screens lie wholly on the screen for their photograph
+  // The homework screen stays while its download waits on a server that says nothing.
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  theTabletApp.m_dataFolder = (std::wstring(temp) + L"pallv_main_hw_" + std::to_wstring(GetCurrentProcessId()) + L"\\").c_str();
+  Fault silent;
+  silent.kind = Fault::Kind::Silent;
+  server.SetFault("files/worksheet.pdf", silent);
   const CString taskA = Student(L"paintboard.action?encId=A&type=1");
   Run(dlg, Student(L"top.action"),
       {
