@@ -306,6 +306,8 @@ TEST(Dialog, UnhandledCommandGoesToTheOwnerUnlessAControlSentIt) {
   }
   child.DestroyWindow();
   owner.DestroyWindow();
+}
+
 // Radio groups exchanged as the index of the checked radio.
 class RadioDialog : public CDialog {
  public:
