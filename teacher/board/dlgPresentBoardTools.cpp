@@ -335,19 +335,20 @@ void dlgPresentBoard::OnBnClickedAnalyzer() {
     }
   } else if (t == 6) {
     if (pending == 4) {
-      // "id,date,index" of the entry the other PC shows.
-      int first = history.Find(','), last = history.ReverseFind(',');
-      CString id = first < 0 ? history : history.Left(first);
-      CString date = first < 0 || last <= first ? CString() : history.Mid(first + 1, last - first - 1);
+      // The entry the other PC shows, read by the history's one reader.
+      AnalyzerHistoryEntry entry;
+      GetOpenAnalyzerHistory(entry);
+      CString id;
+      id.Format("%ld", entry.id);
       CCapScreen monitor(this, id, view / 100);
-      monitor.m_captionText = date;
-      monitor.m_historyIndex = last > first ? atoi(history.Mid(last + 1)) : 0;
+      monitor.m_captionText = entry.date.c_str();
+      monitor.m_historyIndex = entry.index;
       monitor.DoModal();
     } else {
       int n = GetAnalyzerHistoryCount();
-      int id;
+      int id = 0;
       CString date;
-      ReadHistoryEntry(n, id, date);
+      ReadAnalyzerHistory(n, id, date);
       CString text;
       text.Format("%d", id);
       CCapScreen monitor(this, text, -1);
