@@ -65,6 +65,18 @@ void ShowDrawingPending() { ShowPendingFeature("drawing on works"); }
 
 void ctrlPresentThumbnail::PrintSelection() { ShowPendingFeature("printing of works"); }
 
+BOOL ctrlPresentThumbnail::OnCommand(WPARAM wParam, LPARAM lParam) {
+  switch (LOWORD(wParam)) {
+    case 32772:
+    case 32773:
+    case 32774:
+      ShowPendingFeature("pen and eraser pickers");
+      return TRUE;
+    default:
+      return strokeViewerHelper::OnCommand(wParam, lParam);
+  }
+}
+
 INT_PTR CMiniBtn::DoModal() {
   ShowPendingFeature("minimised board bar");
   return 1;

@@ -184,6 +184,8 @@ class ctrlPresentThumbnail : public strokeViewerHelper {
   void ClearDrawing();
   // Prints or exports the picked works.
   void PrintSelection();
+  // The cell menu's pen width, pen colour and eraser size (32772-32774).
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
   // --- selection display ---
   void SetSelectionDisplay(bool on, bool redraw);

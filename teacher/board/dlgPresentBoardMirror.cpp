@@ -98,9 +98,12 @@ void dlgPresentBoard::RestoreBoardState() {
       PostMessage(WM_COMMAND, 1027, 0);
     }
     if (m_receivedFields & 4u) {
-      // The emphasis command steps from the inverted state to the received one.
+      // The emphasis command steps from the inverted state to the received one; it also
+      // starts the select colour over, so the received colour is put back after it.
+      int colour = m_grid.m_selectColor;
       theApp.m_emphasisState = theApp.m_emphasisState <= 0 ? 1 : 0;
       SendMessage(WM_COMMAND, 1030, 0);
+      m_grid.m_selectColor = colour;
     }
     if (m_selectColorButton) {
       m_selectColorButton->m_state = m_grid.m_selectColor;

@@ -21,6 +21,7 @@
 #include "teacher/board/LessonFolder.h"
 #include "teacher/connect/BoardScreens.h"
 #include "teacher/connect/SchoolServerFixture.h"
+#include "teacher/tools/CTextMkShare.h"
 #include "teacher/connect/WindowShot.h"
 #include "teacher/tools/CSendWorkSheet.h"
 
@@ -639,13 +640,27 @@ TEST_F(BoardSend, WorksheetSendRunsItsProgress) {
   EXPECT_EQ(9, theApp.Activity());
 }
 
-// "領域" during a text delivery opens the share options (pending in this build: its notice)
-// and sends nothing.
+// "領域" during a text delivery opens the share options (told whether the selection display
+// is on) and sends nothing.
 TEST_F(BoardSend, AreaDuringATextDeliveryOpensTheShareOptions) {
   Open();
   Start(35);
+  static int opened;
+  static int selectionFlag;
+  opened = 0;
+  selectionFlag = -1;
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+    std::vector<WindowStackEntry> stack = theApp.CopyWindowStack();
+    if (stack.empty() || stack.back().kind != 21 || !IsWindowVisible(stack.back().hwnd)) return;
+    ++opened;
+    selectionFlag = static_cast<CTextMkShare*>(stack.back().wnd)->m_fromBoardTextMode;
+    PostMessage(stack.back().hwnd, WM_COMMAND, IDCANCEL, 0);
+  });
   Command(1039);
-  EXPECT_EQ(Strings{"この機能はまだ使えません。"}, Boxes());
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(1, opened);
+  EXPECT_EQ(0, selectionFlag);
+  EXPECT_EQ(Strings{}, Boxes());
   EXPECT_EQ(Strings{}, Sent());
   EXPECT_EQ(35, theApp.Activity());
 }

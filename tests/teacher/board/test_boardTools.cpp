@@ -204,6 +204,14 @@ TEST_F(Tools, DrawingToolsActInTheSelectionDisplayAndTheSecondPressOpensTheMenu)
       EXPECT_EQ(log.find("not available"), std::string::npos) << s.id;
     }
   }
+  // The menu's pickers are not in this build: each says so.
+  for (UINT id : {32772u, 32773u, 32774u}) {
+    MarkLog();
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, PressPendingBox);
+    board_->m_grid.SendMessage(WM_COMMAND, id, 0);
+    KillTimer(nullptr, timer);
+    EXPECT_NE(LogSinceStart().find("pen and eraser pickers"), std::string::npos) << id;
+  }
 }
 
 TEST_F(Tools, PrintWithoutPicksOffersToMinimiseAndComesBack) {
@@ -225,6 +233,15 @@ TEST_F(Tools, PrintWithoutPicksOffersToMinimiseAndComesBack) {
   }
   board_->m_grid.m_cells[0]->m_picked = 1;
   EXPECT_NE(PendingCommand(1052).find("printing of works"), std::string::npos);
+}
+
+// The requests other than session checks and lesson look-ups since the last call.
+size_t ActingRequests(standin::SchoolServer& server) {
+  size_t n = 0;
+  for (const standin::RecordedRequest& r : server.Requests())
+    if (r.path.find("demologin") == std::string::npos && r.Field("at") != "findLessonInfo") ++n;
+  server.ClearRequests();
+  return n;
 }
 
 // The quiz during a picture distribution: a cancel leaves it running and sends nothing; yes
@@ -250,7 +267,7 @@ TEST_F(Tools, QuizEndsTheRunningDistributionOnlyWhenTheTeacherAgrees) {
     Command(1038);
     EXPECT_EQ(screens.m_texts, std::vector<std::string>{"画像配信、\n\nアナライザーを起動しますか?"});
   }
-  EXPECT_TRUE(server.server.Requests().empty());
+  EXPECT_EQ(ActingRequests(server.server), 0u);
   EXPECT_EQ(theApp.Activity(), 9);
   int kindIndex = -1;
   {
@@ -264,7 +281,7 @@ TEST_F(Tools, QuizEndsTheRunningDistributionOnlyWhenTheTeacherAgrees) {
     Command(1038);
   }
   EXPECT_EQ(kindIndex, ChoiceRadioPosition(3) - 1);
-  EXPECT_EQ(server.server.Requests().size(), 1u);  // the distribution's end, nothing after the cancel
+  EXPECT_EQ(ActingRequests(server.server), 1u);  // the distribution's end, nothing after the cancel
   EXPECT_EQ(theApp.Activity(), 0);
   theApp.m_autoSend = 0;
 }
