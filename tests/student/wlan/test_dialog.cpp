@@ -189,6 +189,35 @@ class WlanChoice : public ::testing::Test {
     return {-1, -1};
   }
 
+  // How many of a row's five bars are lit on the screen: each bar is sampled near the bars'
+  // common bottom, where the lit fill is light green and the dark fill grey.
+  static int LitBarsOnScreen(Chooser& chooser, const box_test::WindowShot& shot, int row) {
+    d2dControlOwnerDrawList* list = chooser.Scene()->GetListControl();
+    POINT at = RowCentre(chooser, row);
+    if (at.x < 0) return -1;
+    float left = static_cast<float>(at.x), right = left, top = static_cast<float>(at.y), bottom = top;
+    while (list->ItemFromPoint(left - 1, top) == row) --left;
+    while (list->ItemFromPoint(right + 1, top) == row) ++right;
+    while (list->ItemFromPoint(left, top - 1) == row) --top;
+    while (list->ItemFromPoint(left, bottom + 1) == row) ++bottom;
+    ++right, ++bottom;
+    const float D = bottom - top, E = 0.5f * D, F = E / 5, G = 0.05f * D;
+    const float barsBottom = bottom - (D - (E + G)) / 2;
+    RECT window;
+    GetWindowRect(chooser.m_hWnd, &window);
+    POINT origin = {0, 0};
+    ClientToScreen(chooser.m_hWnd, &origin);
+    int lit = 0;
+    float barLeft = (right - D) + (D - E) / 2;
+    for (int i = 0; i < 5; ++i, barLeft += F + 1) {
+      const int x = static_cast<int>(barLeft + F / 2) + origin.x - window.left;
+      const int y = static_cast<int>(barsBottom - 3) + origin.y - window.top;
+      const BYTE* p = &shot.bgr[(static_cast<size_t>(y) * shot.width + x) * 3];
+      if (p[1] > p[2] + 20 && p[1] > p[0] + 10) ++lit;
+    }
+    return lit;
+  }
+
   std::wstring file;
   RecordedPrompts prompts;
 };
@@ -252,9 +281,8 @@ TEST_F(WlanChoice, TheListShowsEveryEntryWithItsBars) {
                                          for (int i = 0; i < 6; ++i)
                                            EXPECT_EQ(values[i], scene->GetList().m_entries[i].signalQuality) << i;
                                          EXPECT_EQ(CString(L"教室の無線LAN"), CString(scene->GetList().m_title.c_str()));
-                                         int totalLit = 0;
-                                         for (int n : litBars) totalLit += n;
-                                         EXPECT_GT(shot.Count(0x11692E), totalLit * 2);
+                                         for (int i = 0; i < 6; ++i)
+                                           EXPECT_EQ(litBars[i], LitBarsOnScreen(chooser, shot, i)) << values[i];
                                          EXPECT_TRUE(scene->HasTimer());  // polling every 30 s
                                          chooser.PostMessage(WM_COMMAND, IDOK, 0);  // "おわる"
                                          return true;
