@@ -48,9 +48,8 @@ void SetWlanPromptsForTest(IWlanPrompts* prompts) { g_prompts = prompts ? prompt
 
 void CALLBACK WlanRefreshTimerProc(HWND window, UINT, UINT_PTR id, DWORD) {
   if (id == 0) return;
-  // The work (boxes, blocking calls) runs from the window's own message, not inside the
-  // timer callback.
-  ::PostMessageW(window, WM_WLAN_REFRESH, 0, static_cast<LPARAM>(id));
+  // The id is the scene itself: its timer is killed with it, so a tick never outlives it.
+  reinterpret_cast<d2dSceneWLanAp*>(id)->OnRefreshTimer();
 }
 
 d2dSceneWLanAp::d2dSceneWLanAp() : d2dBackgroundScene(D2D1::ColorF(0xE6E6FA)) {}
@@ -116,13 +115,12 @@ void d2dSceneWLanAp::ReleaseControls() {
 void d2dSceneWLanAp::OnRefreshTimer() {
   if (m_list.m_interface == GUID_NULL) {
     KillRefreshTimer();
-      const bool chosen = ChooseInterface();
-      if (!chosen) {
+    if (!ChooseInterface()) {
       ReportToParent(1);
       return;
     }
     Rescan();
-      if (!(m_list.m_entries.size() == 1 && m_list.m_entries[0].seen && Connect(0))) SetTimerAfter(30000);
+    if (!(m_list.m_entries.size() == 1 && m_list.m_entries[0].seen && Connect(0))) SetTimerAfter(30000);
     return;
   }
   Rescan();

@@ -23,8 +23,6 @@ struct IWlanPrompts {
 void SetWlanPromptsForTest(IWlanPrompts* prompts);
 
 void CALLBACK WlanRefreshTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
-// The refresh tick as the host window receives it (lParam: the scene).
-constexpr UINT WM_WLAN_REFRESH = WM_APP + 0x3A1;
 
 class d2dSceneWLanAp : public d2dBackgroundScene {
  public:

@@ -55,13 +55,3 @@ LRESULT dlgWLanAccessPoint::OnSceneResult(WPARAM status, LPARAM payload) {
   return 0;
 }
 
-LRESULT dlgWLanAccessPoint::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_WLAN_REFRESH) {
-    d2dControllerWLanAp* controller = GetWLanController();
-    d2dSceneWLanAp* scene = controller ? controller->GetTypedScene() : nullptr;
-    // Only the live scene's own tick (a late one of a scene gone is dropped).
-    if (scene && reinterpret_cast<LPARAM>(scene) == lParam) scene->OnRefreshTimer();
-    return 0;
-  }
-  return dlgSceneHost::WindowProc(message, wParam, lParam);
-}

@@ -24,5 +24,4 @@ class dlgWLanAccessPoint : public dlgSceneHost {
   void CreateController(ComPtr<d2dControllerSuper>* out) override;
   void AfterBuild() override;
   LRESULT OnSceneResult(WPARAM status, LPARAM payload) override;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };

@@ -3,9 +3,17 @@
 // never does: each navigation is reported complete to the main window (so it learns the
 // school server's address from the ready page and shows the paintboard's confirmation),
 // and a right click on the page asks the main window for its context menu (the main menu
-// with the bookmarks). Nothing else differs from pallavine.exe.
+// with the bookmarks). With STUDENT_WLAN=1 in the environment it also has a simulated
+// wireless interface (Wine has none), so the access-point choice shows: every configured
+// access point is in range, a connection is accepted and reported connected. Nothing else
+// differs from pallavine.exe.
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdlib>
+#include <cwchar>
+
+#include "student/app/AccessPointList.h"
 #include "student/app/appTablet.h"
 #include "student/app/dlgMainBrowser.h"
 
@@ -46,11 +54,79 @@ LRESULT CALLBACK WatchPageClicks(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// The simulated wireless interface: one adapter; the configured access points are the
+// networks in range (keyed ones as WPA2-PSK, the others open), strongest first.
+namespace radio {
+
+const GUID kAdapter = {0x5a17e0d1, 0x2c4b, 0x4e8f, {0x9a, 0x31, 0x6d, 0x0e, 0x52, 0x7c, 0x11, 0x8b}};
+
+DWORD WINAPI Open(DWORD, PVOID, PDWORD negotiated, PHANDLE client) {
+  *negotiated = 2;
+  *client = reinterpret_cast<HANDLE>(1);
+  return ERROR_SUCCESS;
+}
+DWORD WINAPI Close(HANDLE, PVOID) { return ERROR_SUCCESS; }
+DWORD WINAPI Enum(HANDLE, PVOID, PWLAN_INTERFACE_INFO_LIST* out) {
+  auto* list = static_cast<PWLAN_INTERFACE_INFO_LIST>(
+      std::calloc(1, offsetof(WLAN_INTERFACE_INFO_LIST, InterfaceInfo) + sizeof(WLAN_INTERFACE_INFO)));
+  if (!list) return ERROR_NOT_ENOUGH_MEMORY;
+  list->dwNumberOfItems = 1;
+  list->InterfaceInfo[0].InterfaceGuid = kAdapter;
+  list->InterfaceInfo[0].isState = wlan_interface_state_disconnected;
+  lstrcpynW(list->InterfaceInfo[0].strInterfaceDescription, L"模擬無線LANアダプター", 256);
+  *out = list;
+  return ERROR_SUCCESS;
+}
+DWORD WINAPI Networks(HANDLE, const GUID*, DWORD, PVOID, PWLAN_AVAILABLE_NETWORK_LIST* out) {
+  AccessPointList configured;
+  configured.Load();
+  const size_t n = configured.m_entries.size();
+  auto* list = static_cast<PWLAN_AVAILABLE_NETWORK_LIST>(
+      std::calloc(1, offsetof(WLAN_AVAILABLE_NETWORK_LIST, Network) + (n ? n : 1) * sizeof(WLAN_AVAILABLE_NETWORK)));
+  if (!list) return ERROR_NOT_ENOUGH_MEMORY;
+  list->dwNumberOfItems = static_cast<DWORD>(n);
+  for (size_t i = 0; i < n; ++i) {
+    const AccessPointEntry& entry = configured.m_entries[i];
+    WLAN_AVAILABLE_NETWORK& network = list->Network[i];
+    ToDot11Ssid(entry.ssid, &network.dot11Ssid);
+    network.dot11BssType = dot11_BSS_type_infrastructure;
+    network.bNetworkConnectable = TRUE;
+    network.wlanSignalQuality = static_cast<WLAN_SIGNAL_QUALITY>(i < 4 ? 90 - 25 * i : 10);
+    network.bSecurityEnabled = !entry.key.empty();
+    network.dot11DefaultAuthAlgorithm = entry.key.empty() ? DOT11_AUTH_ALGO_80211_OPEN : DOT11_AUTH_ALGO_RSNA_PSK;
+    network.dot11DefaultCipherAlgorithm = entry.key.empty() ? DOT11_CIPHER_ALGO_NONE : DOT11_CIPHER_ALGO_CCMP;
+  }
+  *out = list;
+  return ERROR_SUCCESS;
+}
+DWORD WINAPI Connect(HANDLE, const GUID*, PWLAN_CONNECTION_PARAMETERS, PVOID) { return ERROR_SUCCESS; }
+DWORD WINAPI State(HANDLE, const GUID*, WLAN_INTF_OPCODE, PVOID, PDWORD size, PVOID* data,
+                   PWLAN_OPCODE_VALUE_TYPE type) {
+  auto* state = static_cast<WLAN_INTERFACE_STATE*>(std::malloc(sizeof(WLAN_INTERFACE_STATE)));
+  if (!state) return ERROR_NOT_ENOUGH_MEMORY;
+  *state = wlan_interface_state_connected;
+  *size = sizeof *state;
+  *data = state;
+  if (type) *type = wlan_opcode_value_type_query_only;
+  return ERROR_SUCCESS;
+}
+DWORD WINAPI Disconnect(HANDLE, const GUID*, PVOID) { return ERROR_SUCCESS; }
+VOID WINAPI Free(PVOID memory) { std::free(memory); }
+DWORD Tick() { return GetTickCount(); }
+void Wait(DWORD milliseconds) { Sleep(milliseconds); }
+
+const WlanApi kTable = {Open, Close, Enum, Networks, Connect, State, Disconnect, Free, Tick, Wait};
+
+}  // namespace radio
+
 // Set up on the user-interface thread before the program's main loop starts.
 struct EngineEvents {
   EngineEvents() {
     SetTimer(nullptr, 0, 250, CompleteNavigations);
     SetWindowsHookExW(WH_GETMESSAGE, WatchPageClicks, nullptr, GetCurrentThreadId());
+    wchar_t wlan[8] = {};
+    if (GetEnvironmentVariableW(L"STUDENT_WLAN", wlan, 8) && std::wcscmp(wlan, L"1") == 0)
+      SetWlanApiForTest(&radio::kTable);
   }
 } g_engineEvents;
 
