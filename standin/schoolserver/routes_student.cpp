@@ -317,9 +317,22 @@ RouteReply PaintboardAction(RouteRequest& req) {
 
 const char kDeliveryText[] = "吾輩は猫である。名前はまだ無い。\nどこで生れたかとんと見当がつかぬ。";
 
+// A task whose encId begins "long" gets a long text (over 20,000 characters in paragraphs),
+// for scrolling, zoom and marking across pages.
+std::string DeliveryTextFor(const std::string& encId) {
+    if (encId.compare(0, 4, "long") != 0) return kDeliveryText;
+    std::string text;
+    for (int paragraph = 1; paragraph <= 250; ++paragraph) {
+        text += "第" + std::to_string(paragraph) + "段。";
+        for (int i = 0; i < 4; ++i) text += kDeliveryText;
+        text += "\n";
+    }
+    return text;
+}
+
 RouteReply SocialReadingAction(RouteRequest& req) {
     const std::string at = req.Field("at"), encId = req.Field("encId");
-    if (at == "getText") return Json(JsonText().Str("deliveryText", kDeliveryText).Text());
+    if (at == "getText") return Json(JsonText().Str("deliveryText", DeliveryTextFor(encId)).Text());
     if (at == "getTxmExt") {
         std::string marks = "[";
         for (const std::string& m : Work(req, encId).marks) {
@@ -327,7 +340,7 @@ RouteReply SocialReadingAction(RouteRequest& req) {
             marks += JsonQuote(m);
         }
         marks += "]";
-        return Json(JsonText().Str("deliveryText", kDeliveryText).Raw("marks", marks).Text());
+        return Json(JsonText().Str("deliveryText", DeliveryTextFor(encId)).Raw("marks", marks).Text());
     }
     if (at == "sendMark") {
         StudentWork& w = Work(req, encId);

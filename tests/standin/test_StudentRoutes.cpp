@@ -116,6 +116,18 @@ TEST_F(StudentRoutes, SentWorkComesBackFromGetExbExt) {
 // An encId with markup, quotes, a space, "&", "#" and a non-ASCII letter: every page shows it
 // as text, every address carries it percent-encoded, and what comes back through an address
 // is the encId itself.
+// A task whose encId begins "long" gets a text of over 20,000 characters; others the short one.
+TEST_F(StudentRoutes, LongTextByEncId) {
+    const std::string action = "/slatehouse/classworkstudent/social-reading-async.action";
+    const std::string longText = Member(Exchange(port, FormPost(action, "at=getText&encId=long-1")).body, "deliveryText");
+    const std::string shortText = Member(Exchange(port, FormPost(action, "at=getText&encId=demo-tm")).body, "deliveryText");
+    size_t characters = 0;  // UTF-8 lead bytes
+    for (unsigned char c : longText) characters += (c & 0xC0) != 0x80;
+    EXPECT_GT(characters, 20000u);
+    EXPECT_LT(shortText.size(), 200u);
+    EXPECT_FALSE(shortText.empty());
+}
+
 TEST_F(StudentRoutes, ValuesAreEscapedInPagesAndEncodedInAddresses) {
     const std::string encId = "<b>&\"'x y#\xC3\xA9";
     const std::string inAddress = "%3Cb%3E%26%22%27x%20y%23%C3%A9";
