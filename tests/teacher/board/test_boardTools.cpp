@@ -18,6 +18,7 @@
 #include "teacher/board/BoardLayout.h"
 #include "teacher/connect/BoardProtocol.h"
 #include "teacher/connect/SchoolServerFixture.h"
+#include "teacher/connect/WindowShot.h"
 #include "teacher/tools/CSetAnaraizer.h"
 #include "teacher/tools/CTimerDlg.h"
 #include "teacher/tools/QuizRules.h"
@@ -26,45 +27,15 @@
 
 namespace {
 
-bool WriteChunk(void* file, const void* data, size_t size) {
-  return fwrite(data, 1, size, static_cast<FILE*>(file)) == size;
-}
-
 // The window as the screen shows it, as a PNG under the build tree.
 void SaveShot(HWND window, const char* name) {
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Pump(20);
-  RECT r;
-  GetWindowRect(window, &r);
-  int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, dib);
-  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  SelectObject(memory, old);
-  GdiFlush();
   std::string dir = "Z:" SCREENSHOT_DIR "/";
   for (char& c : dir)
     if (c == '/') c = '\\';
   lesson_folder::MakeFolders(dir);
-  FILE* file = fopen((dir + name).c_str(), "wb");
-  if (file) {
-    PngSink sink = {WriteChunk, file};
-    WritePngStream(reinterpret_cast<const DibHeader*>(&info.bmiHeader), bits, false, &sink, 6);
-    fclose(file);
-  }
-  DeleteObject(dib);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  printf("screenshot: %s/%s\n", SCREENSHOT_DIR, name);
+  if (SaveWindowShot(window, (dir + name).c_str())) printf("screenshot: %s/%s\n", SCREENSHOT_DIR, name);
 }
 
 int g_menusClosed = 0;
