@@ -2,7 +2,9 @@
 // 1920 x 1080 PNG work with its ".bkc" and a 300-stroke ".stk") until its 40th thumbnail is
 // in, against the grid's own load of that lesson to its 40th reply (the path of
 // BM_LessonToLastReply) in the same iteration. "前へ" from lesson 5001 over 5000 missing
-// numbers to lesson 1, against one listing of the lesson root in the same iteration.
+// numbers to lesson 1: its walk to the lesson it shows against one listing of the lesson
+// root in the same iteration (the whole command, which then loads and draws lesson 1, is
+// reported beside it).
 #include <windows.h>
 
 #include <benchmark/benchmark.h>
@@ -160,15 +162,22 @@ void BM_PrevLessonOverAGap(benchmark::State& state) {
     state.SkipWithError("the board did not open");
     return;
   }
-  double steps = 0, listings = 0;
+  double walks = 0, commands = 0, listings = 0;
   for (auto _ : state) {
     state.PauseTiming();
     ShowLesson(*board, last);
     state.ResumeTiming();
+    // The walk over the gap to the lesson the step shows: what grows with the gap.
     auto begin = Clock::now();
-    board->OnBnClickedPrevLesson();
-    double step = Seconds(begin);
+    bool found = board->StepToNumberedLesson(1, 5000, true);
+    double walk = Seconds(begin);
     state.PauseTiming();
+    bool walked = found && CurrentLessonFolder() == first.c_str();
+    ShowLesson(*board, last);
+    // The whole command, which then loads and draws that lesson.
+    auto commandStart = Clock::now();
+    board->OnBnClickedPrevLesson();
+    double command = Seconds(commandStart);
     auto listStart = Clock::now();
     int entries = 0;
     CFileFind find;
@@ -179,18 +188,20 @@ void BM_PrevLessonOverAGap(benchmark::State& state) {
     }
     double listing = Seconds(listStart);
     state.ResumeTiming();
-    if (CurrentLessonFolder() != first.c_str() || entries == 0) {
+    if (!walked || CurrentLessonFolder() != first.c_str() || entries == 0) {
       state.SkipWithError("the step did not reach lesson 1");
       break;
     }
-    steps += step;
+    walks += walk;
+    commands += command;
     listings += listing;
-    state.SetIterationTime(step);
+    state.SetIterationTime(walk);
   }
   if (listings > 0) {
-    state.counters["step_ms"] = 1000 * steps / state.iterations();
+    state.counters["walk_ms"] = 1000 * walks / state.iterations();
+    state.counters["command_ms"] = 1000 * commands / state.iterations();
     state.counters["listing_ms"] = 1000 * listings / state.iterations();
-    state.counters["ratio"] = steps / listings;
+    state.counters["ratio"] = walks / listings;
   }
   CloseBoard(board);
 }

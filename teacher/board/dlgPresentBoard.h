@@ -59,6 +59,9 @@ class dlgPresentBoard : public CVariableDialog, public IBoardStateSource {
   // Lesson commands (dlgPresentBoardLessons.cpp).
   void OnBnClickedNextLesson();
   void OnBnClickedPrevLesson();
+  // Shows the nearest numbered lesson folder in [low, high] (from high down with down) that
+  // the lesson filter accepts, from one listing; false, the shown folder kept, when none is.
+  bool StepToNumberedLesson(int low, int high, bool down);
   void OnBnClickedArrival();
   void OnBnClickedSelectionOrder();
   void OnBnClickedNames();

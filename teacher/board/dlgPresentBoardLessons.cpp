@@ -159,6 +159,20 @@ static void DrainBeforeLessonCommand(CWnd* board) {
   }
 }
 
+bool dlgPresentBoard::StepToNumberedLesson(int low, int high, bool down) {
+  CString shown = CurrentLessonFolder();
+  CString cut;
+  if (CutLessonPath(cut)) {
+    for (const NumberedFolder& f : NumberedFolders(cut, low, high, down)) {
+      SetCurrentLessonFolder(f.path);
+      if (AcceptLessonFolder() == 0) return true;
+    }
+  }
+  // The folder shown comes back as it was (not rebuilt from its number).
+  SetCurrentLessonFolder(shown);
+  return false;
+}
+
 void dlgPresentBoard::OnBnClickedNextLesson() {
   ResetEmphasis();
   DrainBeforeLessonCommand(this);
@@ -179,33 +193,16 @@ void dlgPresentBoard::OnBnClickedNextLesson() {
   m_grid.SelectCells(-1, 0);
   theApp.SetAreaZoomed(false);
   CWaitCursor wait;
-  CString shown = CurrentLessonFolder();
   CString newest;
   ResolveNewestPath(newest, ModePattern(TextMode()), "");
   int last = LastPathNumber(newest.GetString());
-  int current = LastPathNumber(shown.GetString());
-  bool moved = false;
-  if (current > 0 && current < last) {
-    CString cut;
-    if (CutLessonPath(cut)) {
-      for (const NumberedFolder& f : NumberedFolders(cut, current + 1, last, false)) {
-        SetCurrentLessonFolder(f.path);
-        if (AcceptLessonFolder() == 0) {
-          moved = true;
-          break;
-        }
-      }
-      // None accepted: the lesson shown stays.
-      if (moved)
-        m_grid.ReloadLesson();
-      else
-        SetCurrentLessonFolder(shown);
-    }
-  }
-  if (!moved) {
+  int current = LastPathNumber(CurrentLessonFolder().GetString());
+  // None accepted: the lesson shown stays.
+  if (current <= 0 || current >= last || !StepToNumberedLesson(current + 1, last, false)) {
     m_grid.ResetThumbnails(true);
     return;
   }
+  m_grid.ReloadLesson();
   m_grid.EmptyAllCells();
   m_grid.ResetThumbnails(true);
   RebuildCells();
@@ -224,26 +221,12 @@ void dlgPresentBoard::OnBnClickedPrevLesson() {
   CWaitCursor wait;
   ResetEmphasis();
   theApp.SetAreaZoomed(false);
-  CString shown = CurrentLessonFolder();
-  int current = LastPathNumber(shown.GetString());
+  int current = LastPathNumber(CurrentLessonFolder().GetString());
   if (current <= 1) return;
   m_grid.EmptyAllCells();
-  bool moved = false;
-  CString cut;
-  if (CutLessonPath(cut)) {
-    for (const NumberedFolder& f : NumberedFolders(cut, 1, current - 1, true)) {
-      SetCurrentLessonFolder(f.path);
-      if (AcceptLessonFolder() == 0) {
-        moved = true;
-        break;
-      }
-    }
-  }
-  if (moved) {
+  if (StepToNumberedLesson(1, current - 1, true)) {
     m_grid.ReloadLesson();
   } else {
-    // The folder shown comes back as it was (not rebuilt from its number).
-    SetCurrentLessonFolder(shown);
     CMessageBox box(this);
     box.ShowMessage(0, "これより古いレッスンは、ありません。再描画します。");
   }

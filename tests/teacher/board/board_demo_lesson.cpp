@@ -1,7 +1,8 @@
-// Makes the demonstration lesson that scripts/run opens on the collection board: 40
-// seats below the given lesson root ("...\pb_img\"), works with strokes over a
-// background colour, one note file, three empty seats, three members without work yet,
-// and colour marks. Does nothing when the root already holds a lesson.
+// Makes the demonstration lessons that scripts/run opens on the collection board, below
+// the given lesson root ("...\pb_img\"), numbered as the school server numbers them:
+// "1" (12 members) and "2" (24) with a work each, and the newest, "3": 40 seats, works
+// with strokes over a background colour, one note file, three empty seats, three members
+// without work yet, and colour marks. A lesson already there is left as it is.
 #include <windows.h>
 
 #include <cstdio>
@@ -16,22 +17,27 @@ int main(int argc, char** argv) {
   }
   std::string root = argv[1];
   if (root.empty() || root.back() != '\\') root += '\\';
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((root + "*").c_str(), &found);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = found.cFileName;
-      if (name != "." && name != ".." && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-          GetFileAttributesA((root + name + "\\Lesson.ini").c_str()) != INVALID_FILE_ATTRIBUTES) {
-        FindClose(find);
-        printf("demo lesson: %s%s already there\n", root.c_str(), name.c_str());
-        return 0;
-      }
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
-  }
   lesson_folder::MakeFolders(root);
-  std::string lesson = lesson_folder::MakeDemoLesson(root, "1_demo", 40, 933, 546, 12);
+  // The older lessons, for stepping with "前へ" and "先へ".
+  const struct {
+    const char* name;
+    int members;
+  } older[] = {{"1", 12}, {"2", 24}};
+  int created = 100;
+  for (const auto& o : older) {
+    std::string folder = root + o.name;
+    if (GetFileAttributesA((folder + "\\Lesson.ini").c_str()) == INVALID_FILE_ATTRIBUTES) {
+      lesson_folder::MakeDemoLesson(root, o.name, o.members, 933, 546, 6);
+      lesson_folder::SetCreationTime(folder, created);
+      printf("demo lesson: %s\\\n", folder.c_str());
+    }
+    created += 100;
+  }
+  if (GetFileAttributesA((root + "3\\Lesson.ini").c_str()) != INVALID_FILE_ATTRIBUTES) {
+    printf("demo lesson: %s3 already there\n", root.c_str());
+    return 0;
+  }
+  std::string lesson = lesson_folder::MakeDemoLesson(root, "3", 40, 933, 546, 12);
   // Seats 38 to 40 are empty, and members 35 to 37 have not sent anything yet.
   lesson_folder::LessonSpec spec;
   for (int i = 1; i <= 40; ++i)
@@ -60,6 +66,7 @@ int main(int argc, char** argv) {
   lesson_folder::AddWork(lesson, note);
   // Colour marks of an earlier look at the works.
   lesson_folder::WriteBytes(lesson + "select.ini", "[color]\r\n2=0\r\n3=1\r\n7=3\r\n");
+  lesson_folder::SetCreationTime(lesson.substr(0, lesson.size() - 1), created);
   printf("demo lesson: %s\n", lesson.c_str());
   return 0;
 }

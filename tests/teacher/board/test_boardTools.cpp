@@ -40,13 +40,39 @@ void SaveShot(HWND window, const char* name) {
 
 int g_menusClosed = 0;
 
+struct FoundWindow {
+  const char* className;
+  const char* title;
+  HWND window;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM data) {
+  FoundWindow* found = reinterpret_cast<FoundWindow*>(data);
+  char className[32] = {};
+  GetClassNameA(window, className, sizeof className);
+  char title[64] = {};
+  GetWindowTextA(window, title, sizeof title);
+  if (lstrcmpA(className, found->className) == 0 && IsWindowVisible(window) &&
+      (!found->title || lstrcmpA(title, found->title) == 0)) {
+    found->window = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// A visible window of this thread: tests run side by side on one desktop, and the first
+// box or menu of the whole desktop may be another test's, leaving ours open for ever.
+HWND OwnWindow(const char* className, const char* title) {
+  FoundWindow found = {className, title, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), MatchWindow, reinterpret_cast<LPARAM>(&found));
+  return found.window;
+}
+
 // Presses OK on the pending-feature box as soon as it shows, and closes a pop-up menu
 // (counted) the command opened.
 void CALLBACK PressPendingBox(HWND, UINT, UINT_PTR, DWORD) {
-  HWND box = FindWindowA("#32770", "TavLumora");
-  if (box && GetWindowThreadProcessId(box, nullptr) == GetCurrentThreadId()) PostMessage(box, WM_COMMAND, IDOK, 0);
-  HWND menu = FindWindowA("#32768", nullptr);
-  if (menu && IsWindowVisible(menu)) {
+  if (HWND box = OwnWindow("#32770", "TavLumora")) PostMessage(box, WM_COMMAND, IDOK, 0);
+  if (OwnWindow("#32768", nullptr)) {
     ++g_menusClosed;
     EndMenu();
   }

@@ -147,8 +147,9 @@ TEST(CellMenu, PopupByToolAndHowItWasOpened) {
     ASSERT_NE(nullptr, bar);
     HMENU popup = PrepareCellMenu(bar, row.tool, row.byClick, row.hasWork);
     EXPECT_EQ(row.items, MenuItemIds(popup)) << row.tool << row.byClick << row.hasWork;
-    if (popup && !row.items.empty() && row.items[0] == 32771)
+    if (popup && !row.items.empty() && row.items[0] == 32771) {
       EXPECT_EQ(row.openGreyed, (GetMenuState(popup, 32771, MF_BYCOMMAND) & MF_GRAYED) != 0);
+    }
     DestroyMenu(bar);
   }
 }
