@@ -270,6 +270,11 @@ TEST_F(BarSendTest, EachCommandSendsItsRequestAndResetsItsFlags) {
       {32783, {"paintboard start"}, "4", false, 4, 9},
       {32785, {"paintboard start"}, "4", true, 4, 9},
   };
+  // The hand-off "meta.txt" names a data file: the screen goes as image type 5.
+  TempFolder data;
+  data.Write("meta.txt", "x\r\nlesson.rvd\r\n");
+  data.Write("lesson.rvd", "NOTE");
+  theApp.m_dataFolder = Trimmed(data);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.command);
     FreshTeacher();
@@ -281,6 +286,9 @@ TEST_F(BarSendTest, EachCommandSendsItsRequestAndResetsItsFlags) {
     // A picture goes with the screen's commands only.
     const bool picture = row.command == 32780 || row.command == 32775 || row.command == 32793;
     EXPECT_EQ(picture, last.HasField("distributionImgPath"));
+    if (picture) {
+      EXPECT_EQ("5", last.Field("distributionImgType"));
+    }
     const SendParameters after = Parameters();
     EXPECT_EQ(row.paintModeAfter, after.paintMode);
     EXPECT_FALSE(after.strokeFlag);
@@ -289,6 +297,7 @@ TEST_F(BarSendTest, EachCommandSendsItsRequestAndResetsItsFlags) {
     EXPECT_TRUE(SchoolServerFixture::Boxes().empty());
   }
   EXPECT_EQ(3, CountFiles(pictures.Path() + "*.png"));
+  theApp.m_dataFolder.Empty();
 
   // The worksheet goes into the distribution folder, request 21, and its progress
   // follows until the teacher ends it (request 29); then the flag is off again.
