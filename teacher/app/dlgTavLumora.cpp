@@ -131,6 +131,18 @@ BEGIN_MESSAGE_MAP(dlgTavLumora, CVariableDialog)
   ON_COMMAND(32789, OnTextSend)
   ON_COMMAND(32790, OnBlankTextEdit)
   ON_COMMAND(32794, OnCamera)
+  // Send button and send menus (dlgTavLumoraSend.cpp).
+  ON_WM_CONTEXTMENU()
+  ON_COMMAND(32793, OnSendDistributeOnly)
+  ON_COMMAND(32780, OnSendImage)
+  ON_COMMAND(32775, OnSendImageStrokes)
+  ON_COMMAND(32777, OnSendBlankImage)
+  ON_COMMAND(32776, OnSendBlankStrokes)
+  ON_COMMAND(32783, OnSendPhoto)
+  ON_COMMAND(32785, OnSendPhotoStrokes)
+  ON_COMMAND(32786, OnSendWorksheet)
+  ON_COMMAND(32779, OnSendWorksheet)
+  ON_COMMAND(32787, OnSendToBlackboard)
 END_MESSAGE_MAP()
 
 void (*g_runCollectionBoard)(CWnd* bar) = nullptr;
@@ -379,10 +391,6 @@ void dlgTavLumora::KeepInFront(CWnd* wnd, UINT_PTR timerId) {
 void dlgTavLumora::OnTimer(UINT_PTR id) {
   KeepInFront(this, id);
   CVariableDialog::OnTimer(id);
-}
-
-void dlgTavLumora::OnOK() {
-  // Enter and button 1 are the send command, which comes with the send menus.
 }
 
 void dlgTavLumora::OnCancel() {

@@ -83,6 +83,26 @@ class dlgTavLumora : public CVariableDialog {
   // Ends the bar's modal loop with IDCANCEL unless the teacher withdraws.
   virtual void QueryEndLesson();
 
+  // --- send button and send menus (dlgTavLumoraSend.cpp) ---
+  // WM_CONTEXTMENU: the send menu of button 1, at the bar's edge away from the screen's.
+  void OnContextMenu(CWnd* wnd, CPoint point);
+  void OnSendDistributeOnly();  // 32793
+  void OnSendImage();           // 32780
+  void OnSendImageStrokes();    // 32775
+  void OnSendBlankImage();      // 32777
+  void OnSendBlankStrokes();    // 32776
+  void OnSendPhoto();           // 32783
+  void OnSendPhotoStrokes();    // 32785
+  void OnSendWorksheet();       // 32786, 32779
+  void OnSendToBlackboard();    // 32787
+  // The current screen as the picture of a new distribution (or only saved without the
+  // server), after the login, end and questionnaire steps and the capture-source question.
+  void SendScreen();
+  // Runs the built menu; its command reaches owner as WM_COMMAND.
+  virtual void TrackSendMenu(HMENU popup, UINT flags, int x, int y, HWND owner);
+  // Blank sheet (photo false) or writing on a photo: no picture, request 2 or 4.
+  void SendBlankSheet(bool photo);
+
   // The keep-in-front rule of the bar and the minimized bar: when the window is shown,
   // not minimized, and another process or thread owns the foreground window, bring the
   // window to the top and activate it. Acts only for timer 32105.
