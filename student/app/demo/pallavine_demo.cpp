@@ -27,17 +27,17 @@ namespace {
 
 POINT g_menuPoint = {-1, -1};
 std::wstring g_startUrl;  // the main window's first address: the ready page with the client id
+CString g_completed;      // the address last reported complete
 
 void CALLBACK CompleteNavigations(HWND, UINT, UINT_PTR, DWORD) {
-  static CString completed;
   dlgMainBrowser* main = theTabletApp.m_mainBrowser;
-  if (!main || !main->GetSafeHwnd() || main->m_lastUrl.IsEmpty() || main->m_lastUrl == completed) return;
-  completed = main->m_lastUrl;
-  if (g_startUrl.empty()) g_startUrl = static_cast<LPCWSTR>(completed);
+  if (!main || !main->GetSafeHwnd() || main->m_lastUrl.IsEmpty() || main->m_lastUrl == g_completed) return;
+  g_completed = main->m_lastUrl;
+  if (g_startUrl.empty()) g_startUrl = static_cast<LPCWSTR>(g_completed);
   VARIANT url;
   VariantInit(&url);
   V_VT(&url) = VT_BSTR;
-  V_BSTR(&url) = SysAllocString(completed);
+  V_BSTR(&url) = SysAllocString(g_completed);
   main->OnNavigateComplete2(nullptr, &url);
   VariantClear(&url);
 }
@@ -76,7 +76,10 @@ void CALLBACK RunPageScript(HWND, UINT, UINT_PTR, DWORD) {
     std::wstring text(static_cast<size_t>(n > 0 ? n : 0), L'\0');
     if (n > 0) MultiByteToWideChar(CP_UTF8, 0, reply.data(), static_cast<int>(reply.size()), &text[0], n);
     const std::wstring target = ready_page::NavigationTarget(g_startUrl, text);
-    if (!target.empty()) main->Navigate(target.c_str());
+    if (!target.empty()) {
+      g_completed.Empty();  // the same address again (a second collection) completes again
+      main->Navigate(target.c_str());
+    }
   }
   running = false;
 }
