@@ -1,11 +1,13 @@
 // libFuzzer target: the stand-in school server's request parser and what it feeds (target
-// split, form and multipart decoding), and the accounts text reader, over arbitrary bytes.
+// split, form and multipart decoding), the accounts and class text readers and the check of
+// file names the teacher program sends, over arbitrary bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "standin/schoolserver/HttpParse.h"
+#include "standin/schoolserver/LessonRules.h"
 #include "standin/schoolserver/ServerState.h"
 
 using namespace standin;
@@ -57,5 +59,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (ParseAccounts(input, &accounts, &error))
         for (const Account& a : accounts) CHECK(!a.loginId.empty() && a.userCode.find('"') == std::string::npos);
+
+    // A class taken is one whose members can name folders and [Member] lines: keys in range,
+    // no line break in a name, no path character in a client id.
+    std::vector<ClassMember> members;
+    if (ParseClass(input, &members, &error)) {
+        CHECK(!members.empty());
+        for (const ClassMember& m : members) {
+            CHECK(m.seat >= 1 && m.seat <= 999 && m.userKey >= 1 && m.userKey <= 999999);
+            CHECK(m.name.find_first_of("\r\n\t") == std::string::npos);
+            CHECK(!m.clientId.empty() && m.clientId.find_first_of("/\\:?&=%") == std::string::npos);
+        }
+    }
+
+    // A plain file name joined to a folder stays in that folder.
+    if (IsPlainFileName(input)) {
+        CHECK(!input.empty() && input.find("..") == std::string_view::npos);
+        CHECK(input.find_first_of(std::string_view("\\/:*?\0", 6)) == std::string_view::npos);
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 // Writes seed files for the stand-in's request parser fuzzer: the teacher program's requests,
-// a multipart upload, pipelined and malformed requests, and an accounts text.
+// a multipart upload, pipelined and malformed requests, an accounts text, a class text and
+// picture names.
 #include <cstdio>
 #include <string>
 
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
               Save(dir, "expect", "POST / HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 3\r\n\r\n") &&
               Save(dir, "form", "a=1&&b=%zz+%41&c&=d") &&
               Save(dir, "multipart_raw", "XYZ\n--XYZ\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--XYZ--") &&
-              Save(dir, "accounts", "# demo\nyamada\tpw\tT001\t山田 花子\t11\t3\tlist\ntrial\tp\tTR\t体験\t90\t9\ttrial\n");
+              Save(dir, "accounts", "# demo\nyamada\tpw\tT001\t山田 花子\t11\t3\tlist\ntrial\tp\tTR\t体験\t90\t9\ttrial\n") &&
+              Save(dir, "class", "\xEF\xBB\xBF# seat\tkey\tname\tclient\r\n1\t1001\t生徒01\ttablet01\r\n2\t1002\t生徒02\ttablet02\r\n") &&
+              Save(dir, "picture_name", "ff_20261217_101010.png") && Save(dir, "picture_path", "..\\wideSlateCap\\a.png");
     return ok ? 0 : 1;
 }

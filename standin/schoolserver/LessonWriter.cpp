@@ -1,5 +1,6 @@
 // The lesson folder a started distribution leaves on the share: the next number below the
-// lesson root, its Lesson.ini and one member folder per student of the demo class.
+// lesson root, its Lesson.ini and one member folder per student of the class; and the
+// whole-or-nothing file writes the lesson side uses.
 #include <windows.h>
 
 #include <cstdio>
@@ -12,8 +13,6 @@
 namespace standin {
 
 namespace {
-
-constexpr int kDemoMembers = 6;
 
 // The largest number among root's subfolders named by digits only; 0 when none.
 int LastLessonNumber(const std::string& root) {
@@ -35,32 +34,54 @@ int LastLessonNumber(const std::string& root) {
 
 }  // namespace
 
-void ServerState::WriteNextLesson(const std::string& rootIn, const Account& teacher) {
-    if (rootIn.empty()) return;
+bool ServerState::PutFile(const std::string& path, const std::string& bytes) {
+    const std::string temp = path + ".part";
+    HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    for (size_t at = 0; ok && at < bytes.size();) {
+        const DWORD piece = static_cast<DWORD>(bytes.size() - at > (1u << 20) ? (1u << 20) : bytes.size() - at);
+        DWORD written = 0;
+        ok = WriteFile(file, bytes.data() + at, piece, &written, nullptr) && written == piece;
+        at += written;
+    }
+    CloseHandle(file);
+    if (!ok) {
+        DeleteFileA(temp.c_str());
+        return false;
+    }
+    if (writeStep && !writeStep(temp)) return false;
+    // No replace flag: an existing file (an earlier work) is never overwritten.
+    if (!MoveFileExA(temp.c_str(), path.c_str(), 0)) {
+        DeleteFileA(temp.c_str());
+        return false;
+    }
+    return !writeStep || writeStep(path);
+}
+
+std::string ServerState::WriteNextLesson(const std::string& rootIn, const Account& teacher,
+                                         const std::string& subjectPng, bool stroke) {
+    if (rootIn.empty()) return std::string();
     std::string root = rootIn;
     if (root.back() != '\\') root += '\\';
     CreateDirectoryA(root.c_str(), nullptr);
     const std::string folder = root + std::to_string(LastLessonNumber(root) + 1) + "\\";
-    if (!CreateDirectoryA(folder.c_str(), nullptr)) return;
-    // Lesson.ini in UTF-8 with a byte-order mark; the names are "生徒1" and so on.
+    if (!CreateDirectoryA(folder.c_str(), nullptr)) return std::string();
+    // Lesson.ini in UTF-8 with a byte-order mark.
     std::string ini = "\xEF\xBB\xBF[Class]\r\ngroupid=" + std::to_string(teacher.groupId) +
                       "\r\nteacher=" + std::to_string(teacher.userId) +
-                      "\r\ntid=0\r\nmode=left\r\ntype=0\r\nsubject=\r\ncoment=\r\nstroke=0\r\nmax=" +
-                      std::to_string(kDemoMembers) + "\r\nname=demo\r\n[Member]\r\n";
-    for (int seat = 1; seat <= kDemoMembers; ++seat) {
-        const int key = 100 + seat;
-        ini += std::to_string(seat) + "=" + std::to_string(key) + "\t\xE7\x94\x9F\xE5\xBE\x92" + std::to_string(seat) +
-               "\r\n";
+                      "\r\ntid=0\r\nmode=left\r\ntype=0\r\nsubject=\r\ncoment=\r\nstroke=" + std::string(stroke ? "1" : "0") + "\r\nmax=" +
+                      std::to_string(classMembers.size()) + "\r\nname=demo\r\n[Member]\r\n";
+    for (const ClassMember& m : classMembers) {
+        ini += std::to_string(m.seat) + "=" + std::to_string(m.userKey) + "\t" + m.name + "\r\n";
         char member[16];
-        std::snprintf(member, sizeof member, "U%06d", key);
+        std::snprintf(member, sizeof member, "U%06d", m.userKey);
         CreateDirectoryA((folder + member).c_str(), nullptr);
     }
-    HANDLE file = CreateFileA((folder + "Lesson.ini").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    DWORD written = 0;
-    WriteFile(file, ini.data(), static_cast<DWORD>(ini.size()), &written, nullptr);
-    CloseHandle(file);
+    // The board takes a folder for a lesson once its Lesson.ini is there, so that comes last.
+    if (!subjectPng.empty() && !PutFile(folder + "subject.png", subjectPng)) return std::string();
+    if (!PutFile(folder + "Lesson.ini", ini)) return std::string();
+    return folder;
 }
 
 }  // namespace standin

@@ -304,6 +304,48 @@ void SchoolServer::ClearRequests() {
     m_impl->core.requests.clear();
 }
 
+void SchoolServer::SetKeepRequests(bool keep) {
+    std::lock_guard<std::mutex> lock(m_impl->core.mutex);
+    m_impl->core.keepRequests = keep;
+    if (!keep) m_impl->core.requests.clear();
+}
+
+bool SchoolServer::LoadClass(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot read " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::vector<ClassMember> members;
+    if (!ParseClass(text.str(), &members, error)) return false;
+    std::lock_guard<std::mutex> lock(m_impl->core.mutex);
+    m_impl->core.state.classMembers = std::move(members);
+    return true;
+}
+
+void SchoolServer::SetPictureFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(m_impl->core.mutex);
+    m_impl->core.state.pictureFolder = folder;
+}
+
+void SchoolServer::SetCanvasSize(int width, int height) {
+    std::lock_guard<std::mutex> lock(m_impl->core.mutex);
+    m_impl->core.state.canvasWidth = width;
+    m_impl->core.state.canvasHeight = height;
+}
+
+void SchoolServer::Publish(const std::string& clientId, const std::string& address) {
+    std::lock_guard<std::mutex> lock(m_impl->core.mutex);
+    if (!clientId.empty()) m_impl->core.state.published[clientId].push_back(address);
+}
+
+void SchoolServer::SetWriteStepForTest(std::function<bool(const std::string& path)> step) {
+    std::lock_guard<std::mutex> lock(m_impl->core.mutex);
+    m_impl->core.state.writeStep = std::move(step);
+}
+
 void SchoolServer::SetRequestLog(const std::string& path) {
     std::lock_guard<std::mutex> lock(m_impl->core.mutex);
     m_impl->core.requestLogPath = path;

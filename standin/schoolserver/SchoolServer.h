@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -122,6 +123,9 @@ public:
 
     std::vector<RecordedRequest> Requests() const;
     void ClearRequests();
+    // Whether requests are held for Requests() (default true). A server nobody asks keeps
+    // none: each holds its whole body, and a lesson's sends are megabytes each.
+    void SetKeepRequests(bool keep);
     // Also append every request to this file (one block per request); empty = off.
     void SetRequestLog(const std::string& path);
 
@@ -155,6 +159,27 @@ public:
     // A demo class of loggedIn students: every questionnaire summary request finds more
     // answers and every text-delivery progress request more submissions, until all have one.
     void SetDemoClass(int loggedIn);
+
+    // --- lessons (routes_lesson.cpp) ---
+    // The class (see demo-class.txt) that lessons list in [Member] and publish tasks to,
+    // replacing the built-in six members (who have no client id). One member a line, tabs:
+    //   seat  userKey  name  clientId
+    // False (nothing changed) when the file cannot be read or a line is bad.
+    bool LoadClass(const std::string& path, std::string* error = nullptr);
+    // The share's picture folder: a picture distribution's distributionImgPath names a file
+    // there, copied into the lesson as "subject.png" and shown by its tasks. Empty (default):
+    // no picture is copied and tasks show none.
+    void SetPictureFolder(const std::string& folder);
+    // The canvas size every task is published with ("size=WxH"); it must equal the teacher
+    // and blackboard PCs' [stroke] canvas.x and canvas.y. Default 933 x 546, their default.
+    void SetCanvasSize(int width, int height);
+    // Leads the tablet with this client id to an address (below the server root, e.g.
+    // "/slatehouse/classworkstudent/practice-ready.action?clientId=T1"), which it fetches from
+    // "classworkstudent/standin-next.action?clientId=" once.
+    void Publish(const std::string& clientId, const std::string& address);
+    // Tests: called after each lesson file is written under its temporary name and after
+    // each rename (under the server lock); false stops the writing there, as a crash would.
+    void SetWriteStepForTest(std::function<bool(const std::string& path)> step);
 
 private:
     struct Impl;

@@ -72,7 +72,7 @@ ReplyPlan ServerCore::ParseError(int status) {
 }
 
 void ServerCore::Record(const RecordedRequest& r) {
-    requests.push_back(r);
+    if (keepRequests) requests.push_back(r);
     ++m_recorded;
     if (requestLogPath.empty()) return;
     if (FILE* f = std::fopen(requestLogPath.c_str(), "ab")) {

@@ -38,6 +38,7 @@ public:
     RouteTable routes;
     std::vector<std::pair<std::string, Fault>> faults;  // in the order they were set
     std::vector<RecordedRequest> requests;
+    bool keepRequests = true;  // false: requests are only logged, never held
     std::string requestLogPath;
 
 private:

@@ -143,6 +143,12 @@ std::string ServerState::LiveSessionOf(const std::string& loginId) const {
     return std::string();
 }
 
+std::string ServerState::NewEncId() {
+    char id[18];
+    std::snprintf(id, sizeof id, "L%016llX", static_cast<unsigned long long>(m_random()));
+    return id;
+}
+
 SchoolServer::Activity ServerState::RunningActivityOf(const std::string& loginId) const {
     auto it = m_running.find(loginId);
     return it == m_running.end() ? SchoolServer::Activity() : it->second;

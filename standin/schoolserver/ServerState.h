@@ -5,12 +5,17 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
+#include <set>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "standin/schoolserver/HttpParse.h"
+#include "standin/schoolserver/LessonRules.h"
 #include "standin/schoolserver/SchoolServer.h"
 
 namespace standin {
@@ -26,6 +31,34 @@ struct Practice {
     std::string teacher;           // loginId of the teacher who started it
     std::vector<int> counts;       // answers per choice (choice 1 first)
     bool running = true;
+};
+
+// What a student sent for one task (by encId), offered back by getExbExt and getTxmExt.
+struct StudentWork {
+    FieldList paint;              // the last paintboard send, part by part
+    std::vector<std::string> marks;
+    std::string comment;
+    FieldList homework;           // the last homework upload
+};
+
+// One member's task of a started picture distribution.
+struct LessonTask {
+    std::string paintboardId;
+    int userKey = 0;
+    std::string clientId;
+    std::string address;  // as published, below the server root
+};
+
+// A started picture distribution as the lesson side keeps it.
+struct PictureLesson {
+    std::string folder;        // the lesson folder with a trailing backslash; empty = none written
+    std::string picture;       // the distributed picture's bytes; empty = a task without picture
+    bool centred = false;
+    bool stroke = false;
+    std::vector<ClassMember> members;
+    std::map<int, std::string> encIds;  // user key -> encId
+    std::set<int> sent;                 // user keys with a work
+    int nextArrival = 1;
 };
 
 struct SocialReading {
@@ -81,8 +114,31 @@ public:
     // worksheet distributions in lessonRoot, text deliveries in textLessonRoot); empty = none.
     std::string lessonRoot;
     std::string textLessonRoot;
-    // Writes the next numbered lesson below root for the teacher (LessonWriter.cpp).
-    void WriteNextLesson(const std::string& root, const Account& teacher);
+    // Writes the next numbered lesson below root for the teacher (LessonWriter.cpp): the
+    // member folders of the class, "subject.png" when a picture is given, "Lesson.ini" (its
+    // [Class] stroke 1 for a stroke lesson) last.
+    // The lesson folder with a trailing backslash; empty when none was written.
+    std::string WriteNextLesson(const std::string& root, const Account& teacher,
+                                const std::string& subjectPng = std::string(), bool stroke = false);
+    // Writes a file whole or not at all: the bytes go under a name the board never reads
+    // ("<path>.part"), then are renamed to path, which must not exist yet. False when stopped
+    // or failed (LessonWriter.cpp).
+    bool PutFile(const std::string& path, const std::string& bytes);
+
+    // The lesson side (routes_lesson.cpp).
+    std::vector<ClassMember> classMembers = BuiltInClass();
+    std::string pictureFolder;  // where distributionImgPath names a file; empty = no picture copied
+    int canvasWidth = 933;      // the size every task is published with
+    int canvasHeight = 546;
+    std::map<std::string, StudentWork> studentWork;       // by encId
+    std::map<std::string, PictureLesson> pictureLessons;  // by paintboardId
+    std::map<std::string, LessonTask> lessonTasks;        // by encId
+    std::map<std::string, std::deque<std::string>> published;  // client id -> addresses not yet handed out
+    // Called (under the server lock) after each file is written under its temporary name and
+    // after each rename; false stops the writing there, as a crash would. Tests only.
+    std::function<bool(const std::string& path)> writeStep;
+    // A task id no request can guess: "L" and 16 random hexadecimal digits.
+    std::string NewEncId();
 
 private:
     struct Session {

@@ -1,8 +1,13 @@
 // SchoolServer.exe: the stand-in school server as a console program, for scripts/run.
 //   SchoolServer.exe [PORT [ACCOUNTS [REQUEST_LOG]]] [--list-password TEXT] [--demo-class N] [--stdin]
-//                    [--lessons ROOT] [--text-lessons ROOT]
+//                    [--lessons ROOT] [--text-lessons ROOT] [--class FILE] [--share DIR] [--canvas WxH]
 // --lessons: each started picture or worksheet distribution writes the next lesson folder
 // below ROOT; --text-lessons: each text delivery does (as the school server's share has them).
+// --class: the class of the lessons (see demo-class.txt; "-" = demo-class.txt beside the
+// program); its members get their own task at each picture distribution. --share: the share
+// root: pictures are taken from DIR\wideSlateCap, and lessons go below DIR\image\pb_img unless
+// --lessons says otherwise. --canvas: the tasks' canvas size (default 933x546), which must
+// equal the teacher and blackboard PCs' [stroke] canvas.x and canvas.y.
 // PORT 0 lets the system choose (default 8880, the teacher program's default address);
 // ACCOUNTS "-" or missing = demo-accounts.txt beside the program; REQUEST_LOG "-" or missing = none.
 // Prints "SchoolServer listening on http://127.0.0.1:PORT/" once it listens. Ends on Ctrl-C,
@@ -42,7 +47,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: SchoolServer.exe [PORT [ACCOUNTS [REQUEST_LOG]]] [--list-password TEXT] [--demo-class N] "
                  "[--stdin]\n"
-                 "                        [--lessons ROOT] [--text-lessons ROOT]\n");
+                 "                        [--lessons ROOT] [--text-lessons ROOT] [--class FILE] [--share DIR]\n"
+                 "                        [--canvas WxH]\n");
     return 2;
 }
 
@@ -51,7 +57,8 @@ int Usage() {
 int main(int argc, char** argv) {
     std::vector<std::string> positional;
     std::string listPassword = "1";
-    std::string lessonRoot, textLessonRoot;
+    std::string lessonRoot, textLessonRoot, classFile, share;
+    long canvasWidth = 933, canvasHeight = 546;
     bool untilStdinEnds = false;
     long demoClass = 0;
     for (int i = 1; i < argc; ++i) {
@@ -63,6 +70,18 @@ int main(int argc, char** argv) {
             lessonRoot = argv[++i];
         } else if (std::strcmp(argv[i], "--text-lessons") == 0 && i + 1 < argc) {
             textLessonRoot = argv[++i];
+        } else if (std::strcmp(argv[i], "--class") == 0 && i + 1 < argc) {
+            classFile = argv[++i];
+        } else if (std::strcmp(argv[i], "--share") == 0 && i + 1 < argc) {
+            share = argv[++i];
+            while (!share.empty() && (share.back() == '\\' || share.back() == '/')) share.pop_back();
+        } else if (std::strcmp(argv[i], "--canvas") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            canvasWidth = std::strtol(argv[++i], &end, 10);
+            if (*end != 'x' && *end != 'X') return Usage();
+            canvasHeight = std::strtol(end + 1, &end, 10);
+            if (*end != '\0' || canvasWidth < 1 || canvasWidth > 8192 || canvasHeight < 1 || canvasHeight > 8192)
+                return Usage();
         } else if (std::strcmp(argv[i], "--demo-class") == 0 && i + 1 < argc) {
             char* end = nullptr;
             demoClass = std::strtol(argv[++i], &end, 10);
@@ -90,6 +109,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "SchoolServer: accounts %s: %s\n", accounts.c_str(), error.c_str());
         return 1;
     }
+    if (!classFile.empty()) {
+        const std::string path = classFile == "-" ? BesideProgram("demo-class.txt") : classFile;
+        if (!server.LoadClass(path, &error)) {
+            std::fprintf(stderr, "SchoolServer: class %s: %s\n", path.c_str(), error.c_str());
+            return 1;
+        }
+    }
+    if (!share.empty()) {
+        server.SetPictureFolder(share + "\\wideSlateCap");
+        if (lessonRoot.empty()) {
+            CreateDirectoryA((share + "\\image").c_str(), nullptr);
+            lessonRoot = share + "\\image\\pb_img";
+        }
+    }
+    server.SetCanvasSize(static_cast<int>(canvasWidth), static_cast<int>(canvasHeight));
+    // Nobody reads the requests of this program; held, every send's body would stay for the run.
+    server.SetKeepRequests(false);
     server.SetListModePassword(listPassword);
     server.SetRequestLog(requestLog);
     server.SetLessonRoot(lessonRoot, textLessonRoot);

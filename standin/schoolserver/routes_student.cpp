@@ -6,7 +6,9 @@
 // Tasks are known by their encId. Demo tasks follow the encId: the homework of an encId
 // beginning "t2" is an upload (type 2), "t3" a correction (type 3), "del" a clean-up of the
 // data folder (type DEL), any other a download (type 1, "x" in the encId: open at once).
-// A paintboard task whose encId begins "nopic" has no distributed picture; any other shows
+// A lesson task (published at a picture distribution's start, routes_lesson.cpp) shows the
+// lesson's picture, and its sends also become works in the lesson folder. Of the other
+// paintboard tasks, one whose encId begins "nopic" has no distributed picture; any other shows
 // the distribution picture (a landscape drawn here, 480 x 270), centred. Work the students
 // send is kept per encId, part by part as it arrived, and offered back (getExbExt's
 // studentDataPath, getTxmExt's marks): strokes as ".stroke" (fetched as ".stk"), a picture
@@ -23,6 +25,8 @@
 
 #include "standin/schoolserver/HttpParse.h"
 #include "standin/schoolserver/JsonText.h"
+#include "standin/schoolserver/LessonRoutes.h"
+#include "standin/schoolserver/LessonRules.h"
 #include "standin/schoolserver/RouteTable.h"
 
 namespace standin {
@@ -34,68 +38,6 @@ const char kPicture[] =
     "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x04\x00\x00\x00\x04\x08\x02\x00"
     "\x00\x00\x26\x93\x09\x29\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9c\x63\x30\x68\xf8\x0f\x47\x0c\xc4\x71\x00\xaf"
     "\xc2\x1a\xf1\x1a\x00\x2d\xfa\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
-
-// A PNG of 8-bit RGB pixels, its image data in stored (uncompressed) deflate blocks.
-uint32_t Crc32(const std::string& bytes, size_t from) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = from; i < bytes.size(); ++i) {
-        crc ^= static_cast<uint8_t>(bytes[i]);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void PutBigEndian(std::string* out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<char>((value >> shift) & 0xFF));
-}
-
-void PutChunk(std::string* png, const char* type, const std::string& data) {
-    PutBigEndian(png, static_cast<uint32_t>(data.size()));
-    const size_t start = png->size();
-    png->append(type, 4);
-    png->append(data);
-    PutBigEndian(png, Crc32(*png, start));
-}
-
-std::string RgbPng(int width, int height, const std::function<uint32_t(int, int)>& rgbAt) {
-    std::string raw;
-    raw.reserve(static_cast<size_t>(height) * (1 + 3 * static_cast<size_t>(width)));
-    for (int y = 0; y < height; ++y) {
-        raw.push_back('\0');  // filter: none
-        for (int x = 0; x < width; ++x) {
-            const uint32_t c = rgbAt(x, y);
-            raw.push_back(static_cast<char>((c >> 16) & 0xFF));
-            raw.push_back(static_cast<char>((c >> 8) & 0xFF));
-            raw.push_back(static_cast<char>(c & 0xFF));
-        }
-    }
-    std::string z("\x78\x01", 2);
-    uint32_t a = 1, b = 0;
-    for (char ch : raw) {
-        a = (a + static_cast<uint8_t>(ch)) % 65521;
-        b = (b + a) % 65521;
-    }
-    for (size_t at = 0; at < raw.size() || at == 0; at += 65535) {
-        const size_t n = std::min<size_t>(65535, raw.size() - at);
-        z.push_back(at + n >= raw.size() ? '\x01' : '\x00');
-        z.push_back(static_cast<char>(n & 0xFF));
-        z.push_back(static_cast<char>(n >> 8));
-        z.push_back(static_cast<char>(~n & 0xFF));
-        z.push_back(static_cast<char>((~n >> 8) & 0xFF));
-        z.append(raw, at, n);
-        if (raw.empty()) break;
-    }
-    PutBigEndian(&z, (b << 16) | a);
-    std::string header;
-    PutBigEndian(&header, static_cast<uint32_t>(width));
-    PutBigEndian(&header, static_cast<uint32_t>(height));
-    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB
-    std::string png("\x89PNG\r\n\x1a\n", 8);
-    PutChunk(&png, "IHDR", header);
-    PutChunk(&png, "IDAT", z);
-    PutChunk(&png, "IEND", std::string());
-    return png;
-}
 
 // A value in an address: letters, digits and "-._~" stay, every other byte as %XX.
 std::string PercentEncode(const std::string& text) {
@@ -134,7 +76,7 @@ std::string HtmlEscape(const std::string& text) {
 // The teacher's picture of every paintboard task: sky, sun, a hill and a frame, so that a
 // student sees at a glance whether it is the background or not.
 const std::string& DistributionPicture() {
-    static const std::string png = RgbPng(480, 270, [](int x, int y) -> uint32_t {
+    static const std::string png = StoredPng(480, 270, false, [](int x, int y) -> uint32_t {
         if (x < 3 || y < 3 || x >= 477 || y >= 267) return 0x2F4F75;
         const int sx = x - 380, sy = y - 70;
         if (sx * sx + sy * sy <= 35 * 35) return 0xF7B733;
@@ -147,20 +89,7 @@ const std::string& DistributionPicture() {
     return png;
 }
 
-struct StudentWork {
-    FieldList paint;              // the last paintboard send, part by part
-    std::vector<std::string> marks;
-    std::string comment;
-    FieldList homework;           // the last homework upload
-};
-
-// One record per server (the routes see the server's state; the server lock is held).
-std::map<const ServerState*, std::map<std::string, StudentWork>>& WorkOf() {
-    static std::map<const ServerState*, std::map<std::string, StudentWork>> work;
-    return work;
-}
-
-StudentWork& Work(RouteRequest& req, const std::string& encId) { return WorkOf()[&req.state][encId]; }
+StudentWork& Work(RouteRequest& req, const std::string& encId) { return req.state.studentWork[encId]; }
 
 RouteReply Json(std::string body) {
     RouteReply r;
@@ -278,7 +207,16 @@ RouteReply CorrectionFile(RouteRequest&) { return File(std::string(kPicture, siz
 RouteReply PaintboardAction(RouteRequest& req) {
     const std::string at = req.Field("at"), encId = req.Field("encId");
     const bool noPicture = encId.compare(0, 5, "nopic") == 0;
+    const PictureLesson* lesson = LessonOfTask(req.state, encId);
     if (at == "getDistributionImg") {
+        if (lesson) {
+            const std::string picture = LessonPictureAddress(*lesson, encId);
+            if (picture.empty()) return Json("{}");
+            return Json(JsonText()
+                            .Str("distributionImgPath", picture)
+                            .Str("distributionImgAlign", lesson->centred ? "center" : "left")
+                            .Text());
+        }
         if (noPicture) return Json("{}");
         return Json(JsonText()
                         .Str("distributionImgPath", "/slatehouse/files/distribution.png")
@@ -298,7 +236,9 @@ RouteReply PaintboardAction(RouteRequest& req) {
         }
         if (background)
             reply.Str("distributionImgPath", "/slatehouse/files/work/" + PercentEncode(encId) + "/pictimg.png");
-        else if (!noPicture)
+        else if (lesson && !LessonPictureAddress(*lesson, encId).empty())
+            reply.Str("distributionImgPath", LessonPictureAddress(*lesson, encId));
+        else if (!noPicture && !lesson)
             reply.Str("distributionImgPath", "/slatehouse/files/distribution.png");
         reply.Str("distributionImgAlign", "left");
         // Work is kept as ".stk"; the reply names it ".stroke" as the server does.
@@ -308,6 +248,7 @@ RouteReply PaintboardAction(RouteRequest& req) {
     }
     if (at == "sendStudentStkData" || at == "sendStudentPaintData") {
         Work(req, encId).paint = req.request.fields;
+        StoreLessonWork(req.state, encId, req.request.fields);
         return Json(JsonText().Str("confirmUri", "/paintboard-confirm.action?encId=" + PercentEncode(encId)).Text());
     }
     return UnknownAction(req);

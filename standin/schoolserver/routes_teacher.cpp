@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "standin/schoolserver/JsonText.h"
+#include "standin/schoolserver/LessonRoutes.h"
 #include "standin/schoolserver/RouteTable.h"
 
 namespace standin {
@@ -112,15 +113,20 @@ RouteReply Paintboard(RouteRequest& req) {
     const std::string& teacher = req.teacher->loginId;
     const std::string at = req.Field("at");
     if (at == "start") {
+        // A picture that cannot be taken starts nothing (no id, no lesson, no task).
+        std::string picture;
+        if (!TakeLessonPicture(req, &picture)) return Json(JsonText().Str("result", "NG").Text());
         std::string id = s.NewClassworkId();
         s.paintboards[id] = req.request.fields;
         s.RunningActivity(teacher) = SchoolServer::Activity{"EB", id};
-        s.WriteNextLesson(s.lessonRoot, *req.teacher);
+        StartPictureLesson(req, id, picture);
         return Json(JsonText().Str("result", "OK").Str("paintboardId", id).Text());
     }
     if (at == "resendStudentImg" || at == "collectUserData") {
         const std::string id = req.Field("paintboardId");
         const bool known = s.paintboards.count(id) != 0;
+        if (known && at == "resendStudentImg") RepublishLessonTask(s, id, req.Field("studentUserId"));
+        if (known && at == "collectUserData") CollectLessonWork(s, id, req.Field("studentUserIds"));
         return Json(JsonText().Str("result", known ? "OK" : "NG").Str("paintboardId", id).Text());
     }
     if (at == "end") {
@@ -128,6 +134,7 @@ RouteReply Paintboard(RouteRequest& req) {
         auto it = s.paintboards.find(id);
         if (it != s.paintboards.end() && req.request.HasField("comment"))
             it->second.emplace_back("comment", req.Field("comment"));
+        if (it != s.paintboards.end()) EndPictureLesson(s, id);
         s.EndActivity(teacher, id);
         return Ok();
     }

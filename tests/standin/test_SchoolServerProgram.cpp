@@ -124,6 +124,59 @@ TEST(SchoolServerProgram, DemoClassLogsInItsStudentsAndTakesOnlyACount) {
     }
 }
 
+// --class, --share and --canvas: the demo class's tablets get their tasks of the chosen size on
+// the picture from the share's picture folder, in a lesson below the share's lesson root.
+TEST(SchoolServerProgram, LessonsRunOnTheShareWithTheDemoClass) {
+    WinsockUser winsock;
+    TempFolder dir;
+    CreateDirectoryA((dir / "wideSlateCap").c_str(), nullptr);
+    dir.Write("wideSlateCap\\cap.png", "PICTURE");
+    {
+        Program p;
+        // Without its last backslash, which would escape the closing quote.
+        const std::string share = dir.Path().substr(0, dir.Path().size() - 1);
+        ASSERT_TRUE(p.Start("0 - - --class - --share \"" + share + "\" --canvas 1280x720 --stdin"));
+        const std::string line = p.ReadLine();
+        const std::string prefix = "SchoolServer listening on http://127.0.0.1:";
+        ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+        const uint16_t port = static_cast<uint16_t>(std::atoi(line.c_str() + prefix.size()));
+        RawReply login = Exchange(port, FormPost("/slatehouse/demologin-async.action",
+                                                 "at=getTeacherInfo&loginId=yamada&password=yamada-pass&istime=1"));
+        const size_t at = login.body.find("\"sessionId\":\"");
+        ASSERT_NE(at, std::string::npos) << login.body;
+        const std::string action =
+            "/slatehouse/classworkteacher/paintboard-start-async.action;jsessionid=" + login.body.substr(at + 13, 32);
+        RawReply start = Exchange(port, FormPost(action, "at=start&paintMode=1&distributionImgPath=cap.png&istime=1"));
+        EXPECT_NE(start.body.find("\"paintboardId\""), std::string::npos) << start.body;
+        RawReply next = Exchange(port, "GET /slatehouse/classworkstudent/standin-next.action?clientId=tablet40 "
+                                       "HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        EXPECT_NE(next.body.find("&size=1280x720&type=0"), std::string::npos) << next.body;
+        EXPECT_EQ(p.CloseInputAndWait(), 0);
+    }
+    std::ifstream subject(dir / "image\\pb_img\\1\\subject.png", std::ios::binary);
+    std::stringstream picture;
+    picture << subject.rdbuf();
+    EXPECT_EQ("PICTURE", picture.str());
+    std::ifstream ini(dir / "image\\pb_img\\1\\Lesson.ini", std::ios::binary);
+    std::stringstream text;
+    text << ini.rdbuf();
+    EXPECT_NE(text.str().find("\r\n40=1040\t生徒40\r\n"), std::string::npos);
+
+    dir.Write("bad-class.txt", "1\t1001\tname\n");
+    struct Case {
+        std::string args;
+        int exitCode;
+    } cases[] = {
+        {"--canvas 1280", 2}, {"--canvas 0x720", 2}, {"--canvas 1280x720x", 2},
+        {"--class \"" + (dir / "bad-class.txt") + "\"", 1}, {"--class \"" + (dir / "none.txt") + "\"", 1},
+    };
+    for (const Case& c : cases) {
+        Program p;
+        ASSERT_TRUE(p.Start("0 - - " + c.args));
+        EXPECT_EQ(p.CloseInputAndWait(), c.exitCode) << c.args;
+    }
+}
+
 TEST(SchoolServerProgram, RefusesABadAccountsFile) {
     TempFolder dir;
     dir.Write("bad.txt", "only\tthree\tfields\n");

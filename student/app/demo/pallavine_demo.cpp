@@ -1,19 +1,23 @@
-// The student program for `scripts/run student` under Wine: the x86-64 program with two
+// The student program for `scripts/run student` under Wine: the x86-64 program with three
 // events added that the browser engine raises on Windows and Wine (without an engine)
 // never does: each navigation is reported complete to the main window (so it learns the
 // school server's address from the ready page and shows the paintboard's confirmation),
-// and a right click on the page asks the main window for its context menu (the main menu
-// with the bookmarks). With STUDENT_WLAN=1 in the environment it also has a simulated
+// a right click on the page asks the main window for its context menu (the main menu
+// with the bookmarks), and the stand-in's page script runs: each second it asks the
+// stand-in where this tablet goes next and navigates there (ReadyPageScript.h). With STUDENT_WLAN=1 in the environment it also has a simulated
 // wireless interface (Wine has none), so the access-point choice shows: every configured
 // access point is in range, a connection is accepted and reported connected. Nothing else
 // differs from pallavine.exe.
 #include <windows.h>
+#include <wininet.h>
 
 #include <cstddef>
+#include <string>
 #include <cstdlib>
 #include <cwchar>
 
 #include "student/app/AccessPointList.h"
+#include "student/app/demo/ReadyPageScript.h"
 #include "student/app/appTablet.h"
 #include "student/app/dlgMainBrowser.h"
 
@@ -22,18 +26,62 @@ appTablet theTabletApp;
 namespace {
 
 POINT g_menuPoint = {-1, -1};
+std::wstring g_startUrl;  // the main window's first address: the ready page with the client id
+CString g_completed;      // the address last reported complete
 
 void CALLBACK CompleteNavigations(HWND, UINT, UINT_PTR, DWORD) {
-  static CString completed;
   dlgMainBrowser* main = theTabletApp.m_mainBrowser;
-  if (!main || !main->GetSafeHwnd() || main->m_lastUrl.IsEmpty() || main->m_lastUrl == completed) return;
-  completed = main->m_lastUrl;
+  if (!main || !main->GetSafeHwnd() || main->m_lastUrl.IsEmpty() || main->m_lastUrl == g_completed) return;
+  g_completed = main->m_lastUrl;
+  if (g_startUrl.empty()) g_startUrl = static_cast<LPCWSTR>(g_completed);
   VARIANT url;
   VariantInit(&url);
   V_VT(&url) = VT_BSTR;
-  V_BSTR(&url) = SysAllocString(completed);
+  V_BSTR(&url) = SysAllocString(g_completed);
   main->OnNavigateComplete2(nullptr, &url);
   VariantClear(&url);
+}
+
+// The page's request: the body of a short GET, false on any failure (the next second tries again).
+bool FetchText(const std::wstring& url, std::string* body) {
+  HINTERNET session = InternetOpenW(L"pallavine_demo", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+  if (!session) return false;
+  DWORD timeoutMs = 2000;
+  InternetSetOptionW(session, INTERNET_OPTION_CONNECT_TIMEOUT, &timeoutMs, sizeof timeoutMs);
+  InternetSetOptionW(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeoutMs, sizeof timeoutMs);
+  HINTERNET request = InternetOpenUrlW(session, url.c_str(), nullptr, 0,
+                                       INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_COOKIES, 0);
+  bool ok = request != nullptr;
+  char chunk[1024];
+  DWORD read = 0;
+  while (ok && body->size() < 8192 && InternetReadFile(request, chunk, sizeof chunk, &read) && read > 0)
+    body->append(chunk, read);
+  if (request) InternetCloseHandle(request);
+  InternetCloseHandle(session);
+  return ok;
+}
+
+void CALLBACK RunPageScript(HWND, UINT, UINT_PTR, DWORD) {
+  static bool running = false;  // a navigation may pump messages; never ask twice at once
+  dlgMainBrowser* main = theTabletApp.m_mainBrowser;
+  if (running || !main || !main->GetSafeHwnd() || g_startUrl.empty()) return;
+  // Only the stand-in's own pages carry the script.
+  if (!ready_page::SameServer(g_startUrl, static_cast<LPCWSTR>(main->m_lastUrl))) return;
+  const std::wstring poll = ready_page::PollAddress(g_startUrl);
+  if (poll.empty()) return;
+  running = true;
+  std::string reply;
+  if (FetchText(poll, &reply) && !reply.empty()) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, reply.data(), static_cast<int>(reply.size()), nullptr, 0);
+    std::wstring text(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, reply.data(), static_cast<int>(reply.size()), &text[0], n);
+    const std::wstring target = ready_page::NavigationTarget(g_startUrl, text);
+    if (!target.empty()) {
+      g_completed.Empty();  // the same address again (a second collection) completes again
+      main->Navigate(target.c_str());
+    }
+  }
+  running = false;
 }
 
 void CALLBACK ShowPageMenu(HWND, UINT, UINT_PTR timer, DWORD) {
@@ -123,6 +171,7 @@ const WlanApi kTable = {Open, Close, Enum, Networks, Connect, State, Disconnect,
 struct EngineEvents {
   EngineEvents() {
     SetTimer(nullptr, 0, 250, CompleteNavigations);
+    SetTimer(nullptr, 0, 1000, RunPageScript);
     SetWindowsHookExW(WH_GETMESSAGE, WatchPageClicks, nullptr, GetCurrentThreadId());
     wchar_t wlan[8] = {};
     if (GetEnvironmentVariableW(L"STUDENT_WLAN", wlan, 8) && std::wcscmp(wlan, L"1") == 0)
