@@ -52,6 +52,8 @@ CWinApp::~CWinApp() {
   free(const_cast<LPTSTR>(m_pszProfileName));
   free(const_cast<LPTSTR>(m_pszRegistryKey));
   free(const_cast<LPTSTR>(m_pszHelpFilePath));
+  if (m_hDevMode) GlobalFree(m_hDevMode);
+  if (m_hDevNames) GlobalFree(m_hDevNames);
   if (g_pApp == this) g_pApp = nullptr;
 }
 

@@ -15,7 +15,10 @@
 #include <windows.h>
 #include <tchar.h>
 
+#include <commdlg.h>
+
 #include "classlib/cstring.h"
+#include "classlib/gdi.h"
 #include "classlib/thread.h"
 #include "classlib/wnd.h"
 
@@ -60,6 +63,20 @@ class CWinApp : public CWinThread {
   HCURSOR LoadStandardCursor(LPCTSTR lpszCursorName) const;
   // 1 shows the wait cursor (nested), -1 ends one level, 0 shows it again.
   virtual void DoWaitCursor(int nCode);
+
+  // Printing (classlib/printing.cpp): the printer the application prints with, as the
+  // print dialog's device-names and settings blocks, owned here (null until chosen).
+  HGLOBAL m_hDevMode = nullptr;
+  HGLOBAL m_hDevNames = nullptr;
+  // The application's printer into pd (the default printer's when none was chosen);
+  // FALSE without a printer.
+  BOOL GetPrinterDeviceDefaults(PRINTDLG* pd);
+  // The set-up dialog; the printer chosen there becomes the application's.
+  void OnFilePrintSetup();
+  // A device context for the application's printer and settings.
+  BOOL CreatePrinterDC(CDC& dc);
+  // Takes the blocks as the application's, freeing the ones before (when bFreeOld).
+  void SelectPrinter(HGLOBAL hDevNames, HGLOBAL hDevMode, BOOL bFreeOld = TRUE);
 
  protected:
   int m_nWaitCursorCount;

@@ -196,3 +196,25 @@ void CToolTipCtrl::SetDelayTime(DWORD which, int milliseconds) {
 void CToolTipCtrl::RelayEvent(LPMSG msg) { SendMessage(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(msg)); }
 
 void CToolTipCtrl::Pop() { SendMessage(TTM_POP); }
+
+// --- CSpinButtonCtrl
+
+void CSpinButtonCtrl::SetRange32(int lower, int upper) { SendMessage(UDM_SETRANGE32, lower, upper); }
+
+void CSpinButtonCtrl::GetRange32(int& lower, int& upper) const {
+  ::SendMessage(m_hWnd, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lower), reinterpret_cast<LPARAM>(&upper));
+}
+
+int CSpinButtonCtrl::SetPos32(int pos) { return static_cast<int>(SendMessage(UDM_SETPOS32, 0, pos)); }
+
+int CSpinButtonCtrl::GetPos32(BOOL* error) const {
+  BOOL failed = FALSE;
+  int pos = static_cast<int>(::SendMessage(m_hWnd, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
+  if (error) *error = failed;
+  return pos;
+}
+
+CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy) {
+  return CWnd::FromHandle(
+      reinterpret_cast<HWND>(SendMessage(UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy ? buddy->GetSafeHwnd() : nullptr), 0)));
+}

@@ -81,3 +81,17 @@ class CToolTipCtrl : public CWnd {
   void RelayEvent(LPMSG msg);
   void Pop();
 };
+
+// Spin button (up-down control), usually a dialog's control bound with SubclassDlgItem
+// and paired with a number edit box as its buddy.
+class CSpinButtonCtrl : public CWnd {
+ public:
+  void SetRange32(int lower, int upper);
+  void GetRange32(int& lower, int& upper) const;
+  // The position before.
+  int SetPos32(int pos);
+  // The position; clamped to the range, so a buddy holding text outside it reads as
+  // the nearest end.
+  int GetPos32(BOOL* error = nullptr) const;
+  CWnd* SetBuddy(CWnd* buddy);
+};

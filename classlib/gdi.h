@@ -193,7 +193,8 @@ class CDC {
   BOOL DeleteDC();
   int SaveDC() { return ::SaveDC(m_hDC); }
   BOOL RestoreDC(int saved) { return ::RestoreDC(m_hDC, saved); }
-  int GetDeviceCaps(int index) const { return ::GetDeviceCaps(m_hDC, index); }
+  // Asked through the printer seam, so a stand-in printer can tell its own size.
+  int GetDeviceCaps(int index) const;
 
   // Selecting returns the object that was selected before, as a borrowed wrapper.
   CPen* SelectObject(CPen* pen);
@@ -255,6 +256,16 @@ class CDC {
   UINT SetTextAlign(UINT flags) { return ::SetTextAlign(m_hDC, flags); }
 
   HDC m_hDC = nullptr;
+
+  // Printing (classlib/printing.cpp): the document calls go through the printer seam.
+  int StartDoc(LPCTSTR documentName);
+  int StartDoc(const DOCINFO* info);
+  int StartPage();
+  int EndPage();
+  int EndDoc();
+  int AbortDoc();
+  // Set by the caller while the context is a printer's.
+  BOOL m_bPrinting = FALSE;
 
  protected:
   // Whether the destructor deletes the context (created or attached here).

@@ -63,8 +63,6 @@ bool DrawLabelGlyph(DrawingLayer*, const RECT&, int, int) { return false; }
 
 void ShowDrawingPending() { ShowPendingFeature("drawing on works"); }
 
-void ctrlPresentThumbnail::PrintSelection() { ShowPendingFeature("printing of works"); }
-
 BOOL ctrlPresentThumbnail::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
     case 32772:

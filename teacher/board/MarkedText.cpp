@@ -13,7 +13,9 @@ const char kSource[] = "MarkedText.cpp";
 const DWORD kMaxMarksFile = 1 << 20;
 const DWORD kMaxTextBytes = 4 * (kMaxTextUnits + 1) + 3;
 
-bool ReadWholeFile(const char* path, DWORD limit, std::vector<uint8_t>& bytes, bool* tooLarge) {
+}  // namespace
+
+bool ReadCappedFile(const char* path, DWORD limit, std::vector<uint8_t>& bytes, bool* tooLarge) {
   *tooLarge = false;
   HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -32,16 +34,12 @@ bool ReadWholeFile(const char* path, DWORD limit, std::vector<uint8_t>& bytes, b
   return ok;
 }
 
-}  // namespace
-
-CString FindShownTextFile(const CString& lessonFolder, const CString& workPath, const CString& fallback) {
-  std::string pattern;
-  if (!TextFilePattern(lessonFolder.GetString(), workPath.GetString(), &pattern)) return fallback;
+CString FindNewestFile(const std::string& pattern) {
   if (static_cast<int>(pattern.size()) > kLessonPathLimit) {
-    LogWarn("text pattern too long", kSource, "FindShownTextFile");
-    return fallback;
+    LogWarn("search pattern too long", kSource, "FindNewestFile");
+    return CString();
   }
-  CString found = fallback;
+  CString found;
   CFileFind find;
   BOOL more = find.FindFile(pattern.c_str());
   uint64_t best = 0;
@@ -50,7 +48,7 @@ CString FindShownTextFile(const CString& lessonFolder, const CString& workPath, 
     if (find.IsDirectory()) continue;
     FILETIME written = {};
     find.GetLastWriteTime(&written);
-    if (FileTimeValue(written) > best) {
+    if (found.IsEmpty() || FileTimeValue(written) > best) {
       best = FileTimeValue(written);
       found = (FolderOf(pattern) + find.GetFileName().GetString()).c_str();
     }
@@ -58,11 +56,18 @@ CString FindShownTextFile(const CString& lessonFolder, const CString& workPath, 
   return found;
 }
 
+CString FindShownTextFile(const CString& lessonFolder, const CString& workPath, const CString& fallback) {
+  std::string pattern;
+  if (!TextFilePattern(lessonFolder.GetString(), workPath.GetString(), &pattern)) return fallback;
+  CString found = FindNewestFile(pattern);
+  return found.IsEmpty() ? fallback : found;
+}
+
 bool ReadTextMarksFile(const CString& path, std::vector<TextMark>* marks) {
   marks->clear();
   std::vector<uint8_t> bytes;
   bool tooLarge = false;
-  if (!ReadWholeFile(path, kMaxMarksFile, bytes, &tooLarge) || tooLarge) {
+  if (!ReadCappedFile(path, kMaxMarksFile, bytes, &tooLarge) || tooLarge) {
     LogWarn(FormatStdString("marks not read: %s", path.GetString()), kSource, "ReadTextMarksFile");
     return false;
   }
@@ -78,7 +83,7 @@ bool ReadShownText(const CString& path, std::u16string* text) {
   text->clear();
   std::vector<uint8_t> bytes;
   bool tooLarge = false;
-  if (!ReadWholeFile(path, kMaxTextBytes, bytes, &tooLarge)) {
+  if (!ReadCappedFile(path, kMaxTextBytes, bytes, &tooLarge)) {
     LogWarn(FormatStdString("text not read: %s", path.GetString()), kSource, "ReadShownText");
     return false;
   }

@@ -10,6 +10,14 @@
 #include "classlib/cstring.h"
 #include "teacher/board/WorkItemFiles.h"
 
+// The newest file (by last-write time, folders skipped) matching a pattern; empty when
+// none matches or the pattern is longer than a lesson path may be.
+CString FindNewestFile(const std::string& pattern);
+
+// A file's bytes, at most limit of them; tooLarge tells that the file had more. False
+// when it cannot be opened or read.
+bool ReadCappedFile(const char* path, DWORD limit, std::vector<uint8_t>& bytes, bool* tooLarge);
+
 // The text of a work: the newest file (by last-write time, no folder) of TextFilePattern;
 // fallback when the name gives no pattern or nothing matches.
 CString FindShownTextFile(const CString& lessonFolder, const CString& workPath, const CString& fallback);

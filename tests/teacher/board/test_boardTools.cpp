@@ -24,6 +24,7 @@
 #include "teacher/tools/QuizRules.h"
 #include "teacher/tools/TimerScreen.h"
 #include "teacher/tools/dlgSetAlarm.h"
+#include "support/printer_seam.h"
 
 namespace {
 
@@ -66,6 +67,15 @@ HWND OwnWindow(const char* className, const char* title) {
   FoundWindow found = {className, title, nullptr};
   EnumThreadWindows(GetCurrentThreadId(), MatchWindow, reinterpret_cast<LPARAM>(&found));
   return found.window;
+}
+
+// Cancels the print dialog of "印刷".
+bool g_printDialogSeen = false;
+void CALLBACK CancelPrintDialog(HWND, UINT, UINT_PTR, DWORD) {
+  if (HWND print = OwnWindow("#32770", "画面の印刷")) {
+    g_printDialogSeen = true;
+    PostMessageA(print, WM_COMMAND, IDCANCEL, 0);
+  }
 }
 
 // Presses OK on the pending-feature box as soon as it shows, and closes a pop-up menu
@@ -228,8 +238,15 @@ TEST_F(Tools, PrintWithoutPicksOffersToMinimiseAndComesBack) {
     EXPECT_TRUE(IsWindowVisible(board_->m_hWnd));
     EXPECT_EQ(theApp.m_miniBar, nullptr);
   }
+  // With a pick the print dialog opens (cancelled here).
   board_->m_grid.m_cells[0]->m_picked = 1;
-  EXPECT_NE(PendingCommand(1052).find("printing of works"), std::string::npos);
+  TestPrinter printer(800, 550, 100);
+  g_printDialogSeen = false;
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, CancelPrintDialog);
+  Command(1052);
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(g_printDialogSeen);
+  EXPECT_TRUE(IsWindowVisible(board_->m_hWnd));
 }
 
 // The requests other than session checks and lesson look-ups since the last call.
