@@ -16,6 +16,13 @@ namespace {
 
 constexpr int kWidth = 1600, kHeight = 900, kMoves = 2000;
 
+// A box the grid would show (its layer's device context failing) is counted, not shown.
+int g_boxes = 0;
+int CountBox(const char*, unsigned) {
+  ++g_boxes;
+  return IDOK;
+}
+
 POINT MovePoint(int i) { return {100 + (i * 7) % 1400, 100 + (i * 3) % 700}; }
 
 struct PenSetup {
@@ -119,7 +126,7 @@ void BM_PenMoves(benchmark::State& state) {
   state.counters["bare_ms"] = 1000 * bare / state.iterations();
   state.counters["ratio"] = bare > 0 ? layer / bare : 0;
 }
-BENCHMARK(BM_PenMoves)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PenMoves)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The grid in its selection display of four works: a pen move and the whole frame the
 // window gets for it (backgrounds, replayed strokes, the layer).
@@ -127,6 +134,7 @@ void BM_GridFramePerMove(benchmark::State& state) {
   static TempFolder temp;
   static CWnd parent;
   static ctrlPresentThumbnail* grid = nullptr;
+  g_appBoxHook = CountBox;
   if (!grid) {
     MakeBenchLesson(temp, "51_pen", 4, 933, 546, 20, 1);
     parent.CreateEx(0, AfxRegisterWndClass(0), "bench", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
@@ -150,7 +158,7 @@ void BM_GridFramePerMove(benchmark::State& state) {
     grid->SetSelectionDisplay(true, true);
     grid->SetPenTool();
   }
-  constexpr int kFrames = 100;
+  constexpr int kFrames = 20;
   double total = 0;
   for (auto _ : state) {
     MSG msg = {};
@@ -172,8 +180,9 @@ void BM_GridFramePerMove(benchmark::State& state) {
   }
   ValidateRect(grid->m_hWnd, nullptr);
   state.counters["frame_ms_per_move"] = 1000 * total / (state.iterations() * double(kFrames));
+  state.counters["layer_dc_errors"] = g_boxes;
 }
-BENCHMARK(BM_GridFramePerMove)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GridFramePerMove)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -436,6 +436,8 @@ TEST_F(Selection, StrokesReachTheScreenThroughTheWindowTarget) {
   RedrawWindow(grid.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   Pump(5);
   ASSERT_TRUE(grid.RenderToWindow());
+  // The pen layer reaches the window target through its device context.
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
   POINT onStroke = CanvasPoint(0, 390, 27), beside = CanvasPoint(0, 390, 300);
   COLORREF shownStroke = ScreenPixel(grid.m_hWnd, onStroke), shownBeside = ScreenPixel(grid.m_hWnd, beside);
   if (RunningOnWine() && !Near(shownBeside, kSubject, 4))
