@@ -337,6 +337,14 @@ TEST_F(Selection, PenAndEraserInkTheComposedFrameAndClearTakesItAway) {
   // Labels of a quiz over the shown cells; a kind the table lacks draws none.
   EXPECT_EQ(grid.LabelVisibleCells(9, 4), 0);
   EXPECT_EQ(grid.LabelVisibleCells(1, 4), 1);  // one cell shown
+  ASSERT_TRUE(grid.RenderToWindow());
+  RECT cell;
+  ASSERT_TRUE(grid.GetCellRect(0, &cell));
+  int red = 0;
+  for (int y = cell.top; y < (cell.top + cell.bottom) / 2; y += 2)
+    for (int x = cell.left; x < (cell.left + cell.right) / 2; x += 2)
+      red += WicPixel(framed->m_frame, {x, y}) == RGB(255, 0, 0);
+  EXPECT_GT(red, 10);  // "１" in the pen colour over the cell's top-left quarter
   SaveBitmapShot(framed->m_frame, ShotPath("selection_display_label.png"));
   EXPECT_TRUE(Boxes().empty()) << Boxes().front();
 }
