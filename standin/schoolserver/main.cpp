@@ -1,6 +1,7 @@
 // SchoolServer.exe: the stand-in school server as a console program, for scripts/run.
 //   SchoolServer.exe [PORT [ACCOUNTS [REQUEST_LOG]]] [--list-password TEXT] [--demo-class N] [--stdin]
 //                    [--lessons ROOT] [--text-lessons ROOT] [--class FILE] [--share DIR] [--canvas WxH]
+//                    [--running-activity LOGIN:APP:ID ...]
 // --lessons: each started picture or worksheet distribution writes the next lesson folder
 // below ROOT; --text-lessons: each text delivery does (as the school server's share has them).
 // --class: the class of the lessons (see demo-class.txt; "-" = demo-class.txt beside the
@@ -14,6 +15,8 @@
 // Ctrl-Break or the console closing, on SIGTERM of its process, and with --stdin when its
 // standard input reaches its end. --demo-class N: N students logged in, who answer a running
 // questionnaire and submit a text delivery a little more at each progress request.
+// --running-activity (repeatable): the teacher LOGIN starts with activity APP ("EB", "TA",
+// "WS", "TM") of classwork ID running, as if it had been started before the program.
 #include <windows.h>
 
 #include <cstdio>
@@ -48,7 +51,7 @@ int Usage() {
                  "usage: SchoolServer.exe [PORT [ACCOUNTS [REQUEST_LOG]]] [--list-password TEXT] [--demo-class N] "
                  "[--stdin]\n"
                  "                        [--lessons ROOT] [--text-lessons ROOT] [--class FILE] [--share DIR]\n"
-                 "                        [--canvas WxH]\n");
+                 "                        [--canvas WxH] [--running-activity LOGIN:APP:ID]\n");
     return 2;
 }
 
@@ -61,6 +64,11 @@ int main(int argc, char** argv) {
     long canvasWidth = 933, canvasHeight = 546;
     bool untilStdinEnds = false;
     long demoClass = 0;
+    struct Running {
+        std::string login;
+        standin::SchoolServer::Activity activity;
+    };
+    std::vector<Running> running;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--stdin") == 0) {
             untilStdinEnds = true;
@@ -86,6 +94,12 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             demoClass = std::strtol(argv[++i], &end, 10);
             if (*end != '\0' || demoClass < 1 || demoClass > 999) return Usage();
+        } else if (std::strcmp(argv[i], "--running-activity") == 0 && i + 1 < argc) {
+            const std::string spec = argv[++i];
+            const size_t first = spec.find(':'), second = spec.find(':', first == std::string::npos ? 0 : first + 1);
+            if (first == std::string::npos || second == std::string::npos || first == 0 || second + 1 >= spec.size())
+                return Usage();
+            running.push_back({spec.substr(0, first), {spec.substr(first + 1, second - first - 1), spec.substr(second + 1)}});
         } else if (argv[i][0] == '-' && argv[i][1] == '-') {
             return Usage();
         } else {
@@ -130,6 +144,7 @@ int main(int argc, char** argv) {
     server.SetRequestLog(requestLog);
     server.SetLessonRoot(lessonRoot, textLessonRoot);
     if (demoClass > 0) server.SetDemoClass(static_cast<int>(demoClass));
+    for (const Running& r : running) server.SetRunningActivity(r.login, r.activity);
     if (!server.Start(static_cast<uint16_t>(port))) {
         std::fprintf(stderr, "SchoolServer: cannot listen on 127.0.0.1:%ld\n", port);
         return 1;

@@ -1,8 +1,7 @@
-// Stand-ins for what later work brings to the board: printing, the minimised bar and the
-// drawing layer of the selection display. None of them pretends:
-// a pending screen says so, logs it, and presses its own OK after 5 seconds, so a board
-// mirrored on the blackboard PC never waits; the layer draws nothing. Each goes when its
-// real code lands.
+// Stand-ins for what later work brings to the board: printing, the pen pickers and the
+// minimised bar. None of them pretends: a pending screen says so, logs it, and presses its
+// own OK after 5 seconds, so a board mirrored on the blackboard PC never waits. Each goes
+// when its real code lands.
 #include "teacher/board/BoardPending.h"
 
 #include <windows.h>
@@ -51,17 +50,6 @@ void ShowPendingFeature(const char* feature) {
   KillTimer(nullptr, timer);
 }
 
-void DrawingLayer::SetTool(int tool) {
-  if (tool >= kPen && tool <= kPointer) m_tool = tool;
-}
-
-void DrawingLayer::Create(HWND) {}
-void DrawingLayer::BlitTo(HDC) {}
-bool DrawingLayer::HandleMouseMessage(MSG*) { return false; }
-void DrawingLayer::UpdateCursor() { SetCursor(LoadCursor(nullptr, IDC_ARROW)); }
-bool DrawLabelGlyph(DrawingLayer*, const RECT&, int, int) { return false; }
-
-void ShowDrawingPending() { ShowPendingFeature("drawing on works"); }
 
 BOOL ctrlPresentThumbnail::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {

@@ -14,12 +14,14 @@
 #include "teacher/board/BoardOrder.h"
 #include "teacher/board/BoardPicks.h"
 #include "teacher/board/BoardPending.h"
+#include "teacher/board/DrawingLayer.h"
 #include "teacher/board/GridGeometry.h"
 #include "teacher/board/LessonFolder.h"
 #include "teacher/board/ThumbnailCell.h"
 #include "teacher/board/strokeViewerHelper.h"
 
 class presentThumbnailThread;
+class CHtmlPicupDraw;
 
 constexpr UINT kGridControlId = 801;
 // Posted to the board: picks changed, a caption was clicked, a drag changed the order.
@@ -269,6 +271,18 @@ class ctrlPresentThumbnail : public strokeViewerHelper {
   IWICBitmap* m_selectionBitmap = nullptr;    // client size, 32-bit BGR
   ID2D1RenderTarget* m_selectionTarget = nullptr;
   DrawingLayer m_drawingLayer;
+  // Drawing in the text-marking context: the overlay over the grid (owned; null when none).
+  CHtmlPicupDraw* m_overlay = nullptr;
+  DrawingLayer* OverlayLayer();
+  // The layer the selection display draws with: the overlay's when there is an overlay
+  // (null when it has no surface), else the grid's own.
+  DrawingLayer* ActiveLayer();
+  // The tool of that layer; 2 (pointer) for an overlay without a surface.
+  int CurrentTool();
+  // Destroys and deletes the overlay.
+  void DestroyOverlay();
+  // Makes the overlay over the grid with owner as its parent; false when it has no window.
+  bool CreateOverlay(CWnd* parent);
 
  protected:
   // Ends the drawing of the backgrounds; tests stand in a lost target.

@@ -232,7 +232,7 @@ void ctrlPresentThumbnail::SetSelectionDisplay(bool on, bool redraw) {
     // No replies while the cells change size; the queued jobs go on afterwards.
     if (m_worker) m_worker->SetPaused(true);
     LayoutCells(cols, rows, false);
-    m_drawingLayer.Clear();
+    if (DrawingLayer* layer = ActiveLayer()) layer->Clear();
   }
   m_scrollPos = 0;
   if (m_hWnd) ::SetScrollPos(m_hWnd, SB_VERT, 0, TRUE);

@@ -295,7 +295,8 @@ void ctrlPresentThumbnail::LayoutSources(ID2D1RenderTarget*, std::vector<SourceP
 }
 
 BOOL ctrlPresentThumbnail::PreTranslateMessage(MSG* msg) {
-  if (m_selectionDisplay && msg->hwnd == m_hWnd && msg->message >= WM_MOUSEFIRST &&
+  // With an overlay the mouse over the grid belongs to the overlay's layer.
+  if (m_selectionDisplay && !m_overlay && msg->hwnd == m_hWnd && msg->message >= WM_MOUSEFIRST &&
       msg->message <= WM_MOUSELAST && m_drawingLayer.HandleMouseMessage(msg))
     return TRUE;
   return strokeViewerHelper::PreTranslateMessage(msg);
@@ -314,20 +315,23 @@ void ctrlPresentThumbnail::PlaceController(int width, int height) {
 
 int ctrlPresentThumbnail::LabelVisibleCells(int labelSet, int count) {
   int labelled = 0;
+  DrawingLayer* layer = ActiveLayer();
   int n = std::min(count, static_cast<int>(Shown().size()));
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < n && layer; ++i) {
     RECT rect;
-    if (!GetCellRect(i, &rect)) continue;
-    DrawLabelGlyph(&m_drawingLayer, rect, labelSet, i);
-    ++labelled;
+    if (GetCellRect(i, &rect) && DrawLabelGlyph(layer, rect, labelSet, i)) ++labelled;
   }
   if (labelled && m_hWnd) ::InvalidateRect(m_hWnd, nullptr, FALSE);
   return labelled;
 }
 
 BOOL ctrlPresentThumbnail::OnSetCursor(CWnd* window, UINT hitTest, UINT message) {
-  if (m_selectionDisplay && hitTest == HTCLIENT && m_drawingLayer.m_tool >= 0 && m_drawingLayer.m_tool <= 2) {
-    m_drawingLayer.UpdateCursor();
+  DrawingLayer* layer = ActiveLayer();
+  // The layer chose its cursor when its tool or size changed; a tool without one keeps the
+  // default.
+  if (m_selectionDisplay && hitTest == HTCLIENT && layer && layer->m_tool >= 0 && layer->m_tool <= 2 &&
+      layer->m_cursor) {
+    ::SetCursor(layer->m_cursor);
     return TRUE;
   }
   return CWnd::OnSetCursor(window, hitTest, message);

@@ -9,6 +9,7 @@
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/log.h"
 #include "teacher/board/WorkItemFiles.h"
+#include "teacher/board/CHtmlPicupDraw.h"
 #include "teacher/board/ctrlPresentThumbnail.h"
 #include "teacher/board/presentThumbnailThread.h"
 
@@ -108,6 +109,8 @@ int ctrlPresentThumbnail::OnCreate(LPCREATESTRUCT create) {
 }
 
 void ctrlPresentThumbnail::OnDestroy() {
+  // A board closed in the selection display would otherwise leave the overlay behind.
+  DestroyOverlay();
   CloseViewerProcesses();
   PutBackDraggedCell();
   ReleaseWindowTarget();
@@ -350,8 +353,17 @@ void ctrlPresentThumbnail::PrepareSurfaces(bool selectionDisplay) {
     m_backSize = {client.right, client.bottom};
     FillRect(m_backBuffer, &client, m_backgroundBrush);
   }
-  if (selectionDisplay) m_drawingLayer.Create(m_hWnd);
-  if (selectionDisplay) PrepareSelectionSurfaces(client.right, client.bottom);
+  if (selectionDisplay) {
+    bool textMarking;
+    {
+      CSingleLock lock(&theApp.m_stateLock, TRUE);
+      textMarking = theApp.m_textMode == 1 && !theApp.m_sessionId.IsEmpty();
+    }
+    // The cells' browser views would hide the grid's own layer: the overlay draws above them.
+    if (textMarking && !m_overlay) CreateOverlay(this);
+    if (!m_overlay) m_drawingLayer.Create(m_hWnd);
+    PrepareSelectionSurfaces(client.right, client.bottom);
+  }
 }
 
 void ctrlPresentThumbnail::OnPaint() {
@@ -372,6 +384,7 @@ BOOL ctrlPresentThumbnail::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void ctrlPresentThumbnail::OnSize(UINT type, int cx, int cy) {
   strokeViewerHelper::OnSize(type, cx, cy);
+  if (m_overlay) m_overlay->MoveSurface();
   PlaceController(cx, cy);
   PrepareSurfaces(m_selectionDisplay);
   if (m_fixedGrid && !m_selectionDisplay) LayoutCells(m_gridCols, m_gridRows, false);
@@ -671,7 +684,7 @@ void ctrlPresentThumbnail::OnLButtonDblClk(UINT, CPoint point) {
   int index = HitTestCell(point, &caption);
   if (m_selectionDisplay) {
     // With a pen or the eraser a double click is drawing, not a request to open.
-    if (index >= 0 && (m_drawingLayer.ActiveTool() == 2 || theApp.m_pickupFullScreenMode > 0)) OpenCell(index);
+    if (index >= 0 && (CurrentTool() == DrawingLayer::kPointer || theApp.m_pickupFullScreenMode > 0)) OpenCell(index);
     return;
   }
   if (index < 0) return;

@@ -1,4 +1,5 @@
 #include "teacher/board/dlgPresentBoard.h"
+#include "teacher/board/CHtmlPicupDraw.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -289,6 +290,10 @@ void dlgPresentBoard::OnBnClickedDockSide() {
   RECT grid;
   m_grid.GetClientRect(&grid);
   m_grid.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(grid.right, grid.bottom));
+  if (m_grid.m_overlay && m_grid.m_overlay->m_hWnd) {
+    m_grid.GetWindowRect(&grid);
+    m_grid.m_overlay->MoveWindow(&grid);
+  }
 }
 
 void dlgPresentBoard::UpdateCounters() {
@@ -369,6 +374,7 @@ void dlgPresentBoard::RefitGrid() {
 
 void dlgPresentBoard::SetSelectionMode(bool on) {
   if (!on && m_grid.IsSelectionDisplay()) {
+    m_grid.DestroyOverlay();
     if (m_doubleClick) m_doubleClick->Restore();
     m_grid.RefreshCells(false);
   } else if (on) {
@@ -403,7 +409,7 @@ void dlgPresentBoard::SetSelectionMode(bool on) {
   m_grid.SetSelectionDisplay(on, true);
   if (on) {
     static const int kToolButtons[3] = {1043, 1044, 1042};
-    SelectTool(kToolButtons[std::clamp(m_drawingLayer.m_tool, 0, 2)]);
+    SelectTool(kToolButtons[std::clamp(m_grid.CurrentTool(), 0, 2)]);
   } else {
     m_grid.ResetThumbnails(true);
   }
@@ -615,6 +621,8 @@ LRESULT dlgPresentBoard::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     m_grid.SetSelectionDisplay(false, false);
     m_grid.LayoutCells(m_grid.m_gridCols, m_grid.m_gridRows, false);
     m_grid.SetSelectionDisplay(true, true);
+    // A new overlay over the grid where the display put it.
+    if (m_grid.m_overlay) m_grid.CreateOverlay(this);
   } else {
     m_grid.LayoutCells(m_grid.m_gridCols, m_grid.m_gridRows, true);
   }

@@ -8,6 +8,7 @@
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/dlgTavLumora.h"
 #include "teacher/app/log.h"
+#include "teacher/board/CHtmlPicupDraw.h"
 #include "teacher/board/dlgPresentBoard.h"
 #include "teacher/connect/BoardProtocol.h"
 #include "teacher/connect/BoardScreens.h"
@@ -54,66 +55,59 @@ Peer CurrentPeer() {
 
 }  // namespace
 
-// --- the grid's tool operations; the overlay of the text-marking context has none yet ---
-
-void ctrlPresentThumbnail::SetPenTool() {
-  m_drawingLayer.SetTool(DrawingLayer::kPen);
-  m_drawingLayer.UpdateCursor();
-}
-
-void ctrlPresentThumbnail::SetEraserTool() {
-  m_drawingLayer.SetTool(DrawingLayer::kEraser);
-  m_drawingLayer.UpdateCursor();
-}
-
-void ctrlPresentThumbnail::SetPointerTool() {
-  m_drawingLayer.SetTool(DrawingLayer::kPointer);
-  m_drawingLayer.UpdateCursor();
-}
-
-void ctrlPresentThumbnail::ClearDrawing() {
-  m_drawingLayer.Clear();
-  if (m_hWnd) Invalidate(FALSE);
-}
-
 // --- the board's commands ---
+
+// The overlay of the text-marking context, when the teacher draws on it.
+static CHtmlPicupDraw* TextMarkingOverlay(ctrlPresentThumbnail& grid) {
+  if (theApp.m_textMode != 1 || !HasSession()) return nullptr;
+  return grid.m_overlay && grid.m_overlay->m_hWnd ? grid.m_overlay : nullptr;
+}
 
 void dlgPresentBoard::OnBnClickedPointer() {
   if (!m_grid.IsSelectionDisplay()) return;
   StopGridPlayback(m_grid);
   SelectTool(1042);
+  // The pointer reaches the cells' views under the overlay.
+  if (m_grid.m_overlay && m_grid.m_overlay->m_hWnd) m_grid.m_overlay->ShowWindow(SW_HIDE);
 }
 
 void dlgPresentBoard::OnBnClickedPen() {
   if (!m_grid.IsSelectionDisplay()) return;
   StopGridPlayback(m_grid);
-  if (m_drawingLayer.m_tool == DrawingLayer::kPen) {
+  if (m_grid.CurrentTool() == DrawingLayer::kPen) {
     RECT r;
     GetDlgItem(1043)->GetWindowRect(&r);
     m_grid.ShowCellMenu(r.left, r.bottom + 1, false);
     return;
   }
+  if (CHtmlPicupDraw* overlay = TextMarkingOverlay(m_grid)) overlay->ShowWindow(SW_SHOW);
   SelectTool(1043);
-  ShowDrawingPending();
 }
 
 void dlgPresentBoard::OnBnClickedEraser() {
   if (!m_grid.IsSelectionDisplay()) return;
   StopGridPlayback(m_grid);
-  if (m_drawingLayer.m_tool == DrawingLayer::kEraser) {
+  if (m_grid.CurrentTool() == DrawingLayer::kEraser) {
     RECT r;
     GetDlgItem(1044)->GetWindowRect(&r);
     m_grid.ShowCellMenu(r.left, r.bottom + 1, false);
     return;
   }
+  if (CHtmlPicupDraw* overlay = TextMarkingOverlay(m_grid)) overlay->ShowWindow(SW_SHOW);
   SelectTool(1044);
-  ShowDrawingPending();
 }
 
 void dlgPresentBoard::OnBnClickedClear() {
   if (!m_grid.IsSelectionDisplay()) return;
   StopGridPlayback(m_grid);
+  CHtmlPicupDraw* overlay = TextMarkingOverlay(m_grid);
+  bool hidden = overlay && !overlay->IsWindowVisible();
+  if (hidden) overlay->ShowWindow(SW_SHOW);
   m_grid.ClearDrawing();
+  if (hidden) {
+    if (overlay->m_surface && overlay->m_surface->m_hWnd) overlay->m_surface->Invalidate(FALSE);
+    overlay->ShowWindow(SW_HIDE);
+  }
 }
 
 void dlgPresentBoard::OnBnClickedPrint() {

@@ -177,6 +177,33 @@ TEST(SchoolServerProgram, LessonsRunOnTheShareWithTheDemoClass) {
     }
 }
 
+// A teacher's activity can be running from the start (scripts/run's BOARD_TEXT=1): the
+// login reply hands it back for the teacher program to restore.
+TEST(SchoolServerProgram, RunningActivityIsTheTeachersFromTheStart) {
+    WinsockUser winsock;
+    {
+        Program p;
+        ASSERT_TRUE(p.Start("0 - - --running-activity yamada:TM:12 --stdin"));
+        const std::string line = p.ReadLine();
+        const std::string prefix = "SchoolServer listening on http://127.0.0.1:";
+        ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+        const uint16_t port = static_cast<uint16_t>(std::atoi(line.c_str() + prefix.size()));
+        RawReply yamada = Exchange(port, FormPost("/slatehouse/demologin-async.action",
+                                                  "at=getTeacherInfo&loginId=yamada&password=yamada-pass&istime=1"));
+        EXPECT_NE(yamada.body.find("\"startApp\":\"TM\""), std::string::npos) << yamada.body;
+        EXPECT_NE(yamada.body.find("\"classworkId\":\"12\""), std::string::npos) << yamada.body;
+        RawReply sato = Exchange(port, FormPost("/slatehouse/demologin-async.action",
+                                                "at=getTeacherInfo&loginId=sato&password=sato-pass&istime=1"));
+        EXPECT_NE(sato.body.find("\"startApp\":\"\""), std::string::npos) << sato.body;
+        EXPECT_EQ(p.CloseInputAndWait(), 0);
+    }
+    for (const char* bad : {"yamada", "yamada:TM", ":TM:12", "yamada:TM:"}) {
+        Program p;
+        ASSERT_TRUE(p.Start(std::string("0 - - --running-activity ") + bad));
+        EXPECT_EQ(p.CloseInputAndWait(), 2) << bad;
+    }
+}
+
 TEST(SchoolServerProgram, RefusesABadAccountsFile) {
     TempFolder dir;
     dir.Write("bad.txt", "only\tthree\tfields\n");

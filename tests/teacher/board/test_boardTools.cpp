@@ -78,14 +78,29 @@ void CALLBACK CancelPrintDialog(HWND, UINT, UINT_PTR, DWORD) {
   }
 }
 
-// Presses OK on the pending-feature box as soon as it shows, and closes a pop-up menu
-// (counted) the command opened.
-void CALLBACK PressPendingBox(HWND, UINT, UINT_PTR, DWORD) {
-  if (HWND box = OwnWindow("#32770", "TavLumora")) PostMessage(box, WM_COMMAND, IDOK, 0);
-  if (OwnWindow("#32768", nullptr)) {
-    ++g_menusClosed;
-    EndMenu();
+BOOL CALLBACK FindShownMenu(HWND window, LPARAM found) {
+  char className[16] = {};
+  GetClassNameA(window, className, sizeof className);
+  if (lstrcmpA(className, "#32768") == 0 && IsWindowVisible(window)) {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
   }
+  return TRUE;
+}
+
+// Closes (and counts) a pop-up menu of this thread that a command opened. It keeps firing
+// until the command returns, so a menu that shows late, or ignores one EndMenu, still goes.
+void CALLBACK CloseShownMenu(HWND, UINT, UINT_PTR, DWORD) {
+  static HWND lastClosed = nullptr;
+  HWND menu = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindShownMenu, reinterpret_cast<LPARAM>(&menu));
+  if (!menu) {
+    lastClosed = nullptr;
+    return;
+  }
+  if (menu != lastClosed) ++g_menusClosed;
+  lastClosed = menu;
+  EndMenu();
 }
 
 // Answers the program's own boxes with a button and keeps their texts; other screens on
@@ -132,10 +147,11 @@ class Tools : public Board {
     theApp.m_mediaBoard = 0;
   }
   void Command(int id) { SendMessage(board_->m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
-  // A command whose pending-feature box is pressed; the log it wrote.
+  // A command whose pop-up menu, if it opens one, is closed; the log it wrote. (The boxes
+  // of pending features go to the recording hook of the fixture.)
   std::string PendingCommand(int id) {
     MarkLog();
-    UINT_PTR timer = SetTimer(nullptr, 0, 50, PressPendingBox);
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, CloseShownMenu);
     Command(id);
     KillTimer(nullptr, timer);
     return LogSinceStart();
@@ -188,33 +204,38 @@ TEST_F(Tools, DrawingToolsActInTheSelectionDisplayAndTheSecondPressOpensTheMenu)
     int id;
     int tool;
     bool pointerEnabled;
-    const char* notice;  // the pending feature logged, or none
-    bool menu;           // the tool's menu opened
+    UINT cursor;  // the layer's cursor: 0 the arrow
+    bool menu;    // the tool's menu opened
   } steps[] = {
-      {1042, DrawingLayer::kPointer, false, nullptr, false},
-      {1044, DrawingLayer::kEraser, true, "drawing on works", false},
-      {1044, DrawingLayer::kEraser, true, nullptr, true},  // the second press: the menu
-      {1043, DrawingLayer::kPen, true, "drawing on works", false},
-      {1043, DrawingLayer::kPen, true, nullptr, true},
-      {1045, DrawingLayer::kPen, true, nullptr, false},
-      {1042, DrawingLayer::kPointer, false, nullptr, false},
+      {1042, DrawingLayer::kPointer, false, 0, false},
+      {1044, DrawingLayer::kEraser, true, 365, false},
+      {1044, DrawingLayer::kEraser, true, 365, true},  // the second press: the menu
+      {1043, DrawingLayer::kPen, true, 361, false},
+      {1043, DrawingLayer::kPen, true, 361, true},
+      {1045, DrawingLayer::kPen, true, 361, false},
+      {1042, DrawingLayer::kPointer, false, 0, false},
   };
   for (const Step& s : steps) {
     int menus = g_menusClosed;
     std::string log = PendingCommand(s.id);
     EXPECT_EQ(layer.m_tool, s.tool) << s.id;
+    EXPECT_EQ(layer.m_cursor, s.cursor ? DrawingCursor(s.cursor) : LoadCursor(nullptr, IDC_ARROW)) << s.id;
     EXPECT_EQ(Enabled(1042), s.pointerEnabled) << s.id;
     EXPECT_EQ(g_menusClosed - menus, s.menu ? 1 : 0) << s.id;
-    if (s.notice) {
-      EXPECT_NE(log.find(s.notice), std::string::npos) << s.id << " " << s.notice;
-    } else {
-      EXPECT_EQ(log.find("not available"), std::string::npos) << s.id;
-    }
+    EXPECT_EQ(log.find("not available"), std::string::npos) << s.id;
   }
+  // Clear empties what the pen drew.
+  Command(1043);
+  ASSERT_EQ(layer.m_tool, DrawingLayer::kPen);
+  ASSERT_TRUE(layer.BeginStroke(1, 30, 30));
+  layer.EndStroke();
+  ASSERT_NE(GetPixel(layer.m_maskDC, 30, 30), RGB(0, 0, 0));
+  Command(1045);
+  EXPECT_EQ(GetPixel(layer.m_maskDC, 30, 30), RGB(0, 0, 0));
   // The menu's pickers are not in this build: each says so.
   for (UINT id : {32772u, 32773u, 32774u}) {
     MarkLog();
-    UINT_PTR timer = SetTimer(nullptr, 0, 50, PressPendingBox);
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, CloseShownMenu);
     board_->m_grid.SendMessage(WM_COMMAND, id, 0);
     KillTimer(nullptr, timer);
     EXPECT_NE(LogSinceStart().find("pen and eraser pickers"), std::string::npos) << id;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board_window.h"
+#include "drawing_pump.h"
 #include "picture/pngcodec.h"
 
 namespace {
@@ -84,12 +85,6 @@ TEST_F(Board, OpensOnTheLessonWithEveryCellAndItsThumbnail) {
   ASSERT_TRUE(board_->m_grid.GetCellRect(7, &r));
   EXPECT_EQ(BackPixel({r.left + 1, r.top + 1}), RGB(255, 255, 255));
   SaveShot(board_->m_hWnd, "board_demo_marks_emphasis.png");
-}
-
-// Presses OK on the pending-feature box as soon as it shows.
-void CALLBACK PressPendingBox(HWND, UINT, UINT_PTR, DWORD) {
-  HWND box = FindWindowA("#32770", "TavLumora");
-  if (box && GetWindowThreadProcessId(box, nullptr) == GetCurrentThreadId()) PostMessage(box, WM_COMMAND, IDOK, 0);
 }
 
 // Closes the enlarged view as soon as it shows, keeping the work it showed.
@@ -266,20 +261,48 @@ TEST_F(Board, SelectionDisplayShowsThePicksAndPutsTheDoubleClickRectBack) {
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(board_->m_hWnd, 1026)));
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(board_->m_hWnd, 1043)));
   SaveShot(board_->m_hWnd, "board_selection_four.png");
-  // The drawing layer is a stand-in: the eraser's click is kept as the tool, says that
-  // nothing will be drawn, and the mouse goes on acting as the pointer.
+  // The eraser's click takes the tool on the grid's own layer, made for the display, and
+  // the grid's strokes go to it through the board's message filter.
   MarkLog();
-  UINT_PTR timer = SetTimer(nullptr, 0, 50, PressPendingBox);
   HWND eraser = GetDlgItem(board_->m_hWnd, 1044);
   SendMessage(board_->m_hWnd, WM_COMMAND, MAKEWPARAM(1044, BN_CLICKED), reinterpret_cast<LPARAM>(eraser));
-  KillTimer(nullptr, timer);
   EXPECT_EQ(board_->m_drawingLayer.m_tool, DrawingLayer::kEraser);
-  EXPECT_EQ(board_->m_drawingLayer.ActiveTool(), DrawingLayer::kPointer);
-  EXPECT_NE(LogSinceStart().find("drawing on works"), std::string::npos);
+  EXPECT_TRUE(board_->m_drawingLayer.IsCreated());
+  EXPECT_EQ(LogSinceStart().find("not available"), std::string::npos);
+  HWND pen = GetDlgItem(board_->m_hWnd, 1043);
+  SendMessage(board_->m_hWnd, WM_COMMAND, MAKEWPARAM(1043, BN_CLICKED), reinterpret_cast<LPARAM>(pen));
+  EXPECT_EQ(board_->m_drawingLayer.m_tool, DrawingLayer::kPen);
+  PostStroke(grid.m_hWnd, {{40, 40}, {90, 40}});
+  EXPECT_NE(GetPixel(board_->m_drawingLayer.m_maskDC, 60, 40), RGB(0, 0, 0));
   board_->SetSelectionMode(false);
   EXPECT_FALSE(grid.IsSelectionDisplay());
   EXPECT_EQ(grid.Shown().size(), 40u);
   EXPECT_EQ(GetSystemMetrics(SM_CXDOUBLECLK), width);
+}
+
+// In the selection display a double click opens the work only with the pointer (the
+// overlay's tool when there is one), or always in pick-up full-screen mode.
+TEST_F(Board, SelectionDisplayDoubleClickOpensOnlyWithThePointerOrInPickupMode) {
+  Open();
+  for (int i : {0, 1}) board_->m_grid.m_cells[i]->m_picked = 1;
+  board_->SetSelectionMode(true);
+  struct Case {
+    int tool, pickupMode;
+    bool opens;
+  } cases[] = {{1043, 0, false}, {1044, 0, false}, {1042, 0, true}, {1043, 1, true}};
+  for (const Case& c : cases) {
+    board_->SelectTool(c.tool);
+    theApp.m_pickupFullScreenMode = c.pickupMode;
+    POINT p = CellCentre(0);
+    g_viewedWork.clear();
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseEnlargedView);
+    PostMessage(board_->m_grid.m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    PostMessage(board_->m_grid.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    PumpTranslated(5);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(!g_viewedWork.empty(), c.opens) << c.tool << " " << c.pickupMode;
+  }
+  theApp.m_pickupFullScreenMode = 0;
 }
 
 TEST_F(Board, ColumnAtTheRightAndTheSideSwitch) {

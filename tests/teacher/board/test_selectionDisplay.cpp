@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "board_test_app.h"
+#include "drawing_pump.h"
 #include "classlib/htmlview.h"
 #include "support/lesson_folder.h"
+#include "teacher/board/CHtmlPicupDraw.h"
 #include "teacher/board/ctrlPresentThumbnail.h"
 #include "teacher/board/dlgPresentBoard.h"
 #include "teacher/board/presentThumbnailThread.h"
@@ -97,7 +99,11 @@ class FrameGrid : public ctrlPresentThumbnail {
     if (!m_frame && FAILED(m_wicFactory->CreateBitmap(client.right, client.bottom, GUID_WICPixelFormat32bppPBGRA,
                                                       WICBitmapCacheOnLoad, &m_frame)))
       return false;
-    return SUCCEEDED(m_d2dFactory->CreateWicBitmapRenderTarget(m_frame, D2D1::RenderTargetProperties(), &m_windowTarget));
+    // GDI-compatible like the window's own target: the pen layer is blitted through its DC.
+    const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
+        D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED),
+        96.0f, 96.0f, D2D1_RENDER_TARGET_USAGE_GDI_COMPATIBLE);
+    return SUCCEEDED(m_d2dFactory->CreateWicBitmapRenderTarget(m_frame, props, &m_windowTarget));
   }
   IWICBitmap* m_frame = nullptr;
 };
@@ -133,6 +139,12 @@ class Selection : public BoardTest {
     theApp.m_btnPosition = 0;
     theApp.m_pendingPlaybackPos = -2;
     theApp.WriteProfileString("stroke", "pikup", nullptr);
+    // A box (the layer's device-context error) is recorded, never left waiting.
+    Boxes().clear();
+    g_appBoxHook = [](const char* text, unsigned) {
+      Boxes().push_back(text);
+      return IDOK;
+    };
     ASSERT_TRUE(parent_.CreateEx(0, AfxRegisterWndClass(0), "selection", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
                                  0, 0, 1000, 700, nullptr, nullptr));
   }
@@ -144,6 +156,7 @@ class Selection : public BoardTest {
     }
     if (parent_.m_hWnd) parent_.DestroyWindow();
     strokeViewerHelper::s_createController = nullptr;
+    g_appBoxHook = nullptr;
     theApp.WriteProfileString("stroke", "pikup", nullptr);
     theApp.m_pendingPlaybackPos = -2;
     theApp.m_btnPosition = 0;
@@ -157,6 +170,10 @@ class Selection : public BoardTest {
     grid_->RedrawAll();
     for (int i = 0; i < 300 && Pending() > 0; ++i) Pump(1);
     return grid_;
+  }
+  static std::vector<std::string>& Boxes() {
+    static std::vector<std::string> boxes;
+    return boxes;
   }
   int Pending() {
     int n = 0;
@@ -235,8 +252,8 @@ TEST_F(Selection, ShowsOnlyThePicksLargeKeepsTheCaptionModeAndPausesTheWorker) {
       EXPECT_EQ(places[i].top, a.top);
       EXPECT_EQ(places[i].width, grid.m_cellWidth);
     }
-    EXPECT_EQ(grid.LabelVisibleCells(0, 3), 3);
-    EXPECT_EQ(grid.LabelVisibleCells(0, 10), 4);
+    EXPECT_EQ(grid.LabelVisibleCells(1, 3), 3);
+    EXPECT_EQ(grid.LabelVisibleCells(1, 10), 4);
     grid.SetSelectionDisplay(false, true);
     EXPECT_EQ(grid.Shown().size(), 24u);
     EXPECT_EQ(grid.m_captionMode, m.before);
@@ -288,6 +305,107 @@ TEST_F(Selection, StrokesAreReplayedOverThePickedWorksBackground) {
   EXPECT_TRUE(Near(WicPixel(grid.m_selectionBitmap, beside), kSubject, 4));
 }
 
+// The teacher's pen and eraser on the grid's own layer, as the frame shows them over the
+// composed backgrounds and the replayed strokes; a clear takes the ink away.
+TEST_F(Selection, PenAndEraserInkTheComposedFrameAndClearTakesItAway) {
+  SetLesson(lesson_folder::MakeDemoLesson(root_, "12_demo", 4, 933, 546, 3));
+  auto* framed = new FrameGrid;
+  ctrlPresentThumbnail& grid = *MakeGrid(framed);
+  grid.m_cells[1]->m_picked = 1;
+  grid.SetSelectionDisplay(true, true);
+  DrawingLayer& layer = grid.m_drawingLayer;
+  ASSERT_TRUE(layer.IsCreated());
+  layer.m_penColour = RGB(255, 0, 0);
+  layer.m_penWidth = 9;
+  layer.m_eraserSize = 18;
+  grid.SetPenTool();
+  POINT p = CanvasPoint(0, 390, 300);
+  auto frameAt = [&](POINT at) {
+    EXPECT_TRUE(grid.RenderToWindow());
+    return WicPixel(framed->m_frame, at);
+  };
+  PostStroke(grid.m_hWnd, {{p.x - 30, p.y}, {p.x + 30, p.y}});
+  EXPECT_EQ(frameAt(p), RGB(255, 0, 0));
+  EXPECT_TRUE(Near(frameAt({p.x, p.y + 20}), kSubject, 4));
+  // The eraser's square starts at the press: the background shows again under it.
+  grid.SetEraserTool();
+  PostStroke(grid.m_hWnd, {{p.x - 5, p.y - 5}});
+  EXPECT_TRUE(Near(frameAt(p), kSubject, 4)) << std::hex << frameAt(p);
+  EXPECT_EQ(frameAt({p.x - 20, p.y}), RGB(255, 0, 0));
+  grid.ClearDrawing();
+  EXPECT_TRUE(Near(frameAt({p.x - 20, p.y}), kSubject, 4));
+  // Labels of a quiz over the shown cells; a kind the table lacks draws none.
+  EXPECT_EQ(grid.LabelVisibleCells(9, 4), 0);
+  EXPECT_EQ(grid.LabelVisibleCells(1, 4), 1);  // one cell shown
+  ASSERT_TRUE(grid.RenderToWindow());
+  RECT cell;
+  ASSERT_TRUE(grid.GetCellRect(0, &cell));
+  int red = 0;
+  for (int y = cell.top; y < (cell.top + cell.bottom) / 2; y += 2)
+    for (int x = cell.left; x < (cell.left + cell.right) / 2; x += 2)
+      red += WicPixel(framed->m_frame, {x, y}) == RGB(255, 0, 0);
+  EXPECT_GT(red, 10);  // "１" in the pen colour over the cell's top-left quarter
+  SaveBitmapShot(framed->m_frame, ShotPath("selection_display_label.png"));
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
+// Only mouse messages of the grid itself reach its layer, and none while an overlay lies
+// over it.
+TEST_F(Selection, OnlyTheGridsOwnMouseDrawsAndNoneUnderAnOverlay) {
+  SetLesson(lesson_folder::MakeDemoLesson(root_, "12_demo", 4, 933, 546, 3));
+  ctrlPresentThumbnail& grid = *MakeGrid();
+  grid.m_cells[0]->m_picked = 1;
+  grid.SetSelectionDisplay(true, true);
+  DrawingLayer& layer = grid.m_drawingLayer;
+  grid.SetPenTool();
+  auto inked = [&] { return GetPixel(layer.m_maskDC, 100, 100) != RGB(0, 0, 0); };
+  PostStroke(parent_.m_hWnd, {{80, 100}, {120, 100}});
+  EXPECT_FALSE(inked());
+  PostStroke(grid.m_hWnd, {{80, 100}, {120, 100}});
+  EXPECT_TRUE(inked());
+  grid.ClearDrawing();
+  ASSERT_TRUE(grid.CreateOverlay(&parent_));
+  ASSERT_NE(grid.OverlayLayer(), nullptr);
+  PostStroke(grid.m_hWnd, {{80, 100}, {120, 100}});
+  EXPECT_FALSE(inked());
+  grid.DestroyOverlay();
+}
+
+TEST_F(Selection, CursorIsTheToolsInTheSelectionDisplayAndTheDefaultElsewhere) {
+  SetLesson(lesson_folder::MakeDemoLesson(root_, "12_demo", 4, 933, 546, 3));
+  ctrlPresentThumbnail& grid = *MakeGrid();
+  HCURSOR sentinel = LoadCursor(nullptr, IDC_CROSS);
+  auto cursorAfter = [&](UINT hitTest) {
+    SetCursor(sentinel);
+    SendMessage(grid.m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(grid.m_hWnd), MAKELPARAM(hitTest, WM_MOUSEMOVE));
+    return GetCursor();
+  };
+  grid.SetPenTool();
+  EXPECT_NE(cursorAfter(HTCLIENT), DrawingCursor(361));  // the normal display
+  grid.m_cells[0]->m_picked = 1;
+  grid.SetSelectionDisplay(true, true);
+  grid.m_drawingLayer.m_eraserSize = 18;
+  struct Case {
+    void (ctrlPresentThumbnail::*select)();
+    HCURSOR cursor;
+  } cases[] = {
+      {&ctrlPresentThumbnail::SetPenTool, DrawingCursor(361)},
+      {&ctrlPresentThumbnail::SetEraserTool, DrawingCursor(365)},
+      {&ctrlPresentThumbnail::SetPointerTool, LoadCursor(nullptr, IDC_ARROW)},
+  };
+  for (const Case& c : cases) {
+    (grid.*c.select)();
+    EXPECT_EQ(cursorAfter(HTCLIENT), c.cursor);
+    if (c.cursor != LoadCursor(nullptr, IDC_ARROW)) {
+      EXPECT_NE(cursorAfter(HTVSCROLL), c.cursor);
+    }
+  }
+  // A layer without a cursor leaves the window's own.
+  grid.SetPenTool();
+  grid.m_drawingLayer.m_cursor = nullptr;
+  EXPECT_NE(cursorAfter(HTCLIENT), nullptr);
+}
+
 TEST_F(Selection, APicksNewWorkIsReplayedAtTheNextRefresh) {
   std::string lesson = lesson_folder::MakeDemoLesson(root_, "12_demo", 4, 933, 546, 3);
   SetLesson(lesson);
@@ -326,6 +444,8 @@ TEST_F(Selection, StrokesReachTheScreenThroughTheWindowTarget) {
   RedrawWindow(grid.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   Pump(5);
   ASSERT_TRUE(grid.RenderToWindow());
+  // The pen layer reaches the window target through its device context.
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
   POINT onStroke = CanvasPoint(0, 390, 27), beside = CanvasPoint(0, 390, 300);
   COLORREF shownStroke = ScreenPixel(grid.m_hWnd, onStroke), shownBeside = ScreenPixel(grid.m_hWnd, beside);
   if (RunningOnWine() && !Near(shownBeside, kSubject, 4))
