@@ -69,5 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ParseConnectPayload(bytes, connect);
   CountSubstring(bytes, ",");
   IsSlideExtension(bytes);
+  // Only the exact reply "ok" opens the slide-show remote; nothing is empty text.
+  SlideShowReply show = ReadSlideShowReply(bytes.data(), size);
+  if ((show == SlideShowReply::Started) != (BoardReplyText(bytes.data(), size) == "ok")) abort();
+  if ((show == SlideShowReply::Silent) != BoardReplyText(bytes.data(), size).empty()) abort();
   return 0;
 }

@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
       "125,300,180,1,FFFFFFFF,0000FFFF,00FF00FF",
       "330 ",
       FormatBoardRequest(340, FormatTimerState(10, 5, 3, 1, 0xFFFFFF, 0x00FFFF, 0)),
+      // Replies to a slide-show start.
+      std::string("ok\0\0", 4),
+      "okay",
+      "error: 1155 n2 p3 b11",
   };
   int n = 0;
   for (const std::string& seed : seeds) {

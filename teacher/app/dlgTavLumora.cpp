@@ -127,8 +127,11 @@ BEGIN_MESSAGE_MAP(dlgTavLumora, CVariableDialog)
   ON_COMMAND(IDC_BAR_RECONNECT, OnReconnect)
   ON_COMMAND(IDC_BAR_END, OnEnd)
   ON_COMMAND(IDC_BAR_LIST, OnList)
-  // Text delivery and camera (stand-ins in ToolBarPending.cpp).
-  ON_COMMAND(32789, OnTextSend)
+  // barshow: area capture, camera, text delivery and slide show (dlgTavLumoraShow.cpp).
+  ON_COMMAND(IDC_BAR_AREA, OnArea)
+  ON_BN_DOUBLECLICKED(IDC_BAR_AREA, OnAreaDoubleClick)
+  ON_COMMAND(IDC_BAR_POWERPOINT, OnPowerPoint)
+  ON_COMMAND_RANGE(32788, 32789, OnTextSend)
   ON_COMMAND(32790, OnBlankTextEdit)
   ON_COMMAND(32794, OnCamera)
   // Send button and send menus (dlgTavLumoraSend.cpp).

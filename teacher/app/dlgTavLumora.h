@@ -9,6 +9,7 @@
 #include "teacher/app/CVariableDialog.h"
 
 class CCapScreen;
+class DlgCamera;  // barshow
 
 // The windows hidden for a capture, shown again afterwards; a null entry stands for a
 // minimized window that was neither hidden nor is to be shown.
@@ -75,11 +76,23 @@ class dlgTavLumora : public CVariableDialog {
   void OnEnd();        // 816
   void OnList();       // 1007: the collection board
 
-  // Tool-bar commands the board and the enlarged view hand to the bar; not in this build
-  // yet (ToolBarPending.cpp): each says so and leaves m_textSendResult 2 (nothing sent).
-  void OnTextSend();       // 32789
-  void OnBlankTextEdit();  // 32790
-  void OnCamera();         // 32794
+  // --- barshow: area capture, camera, text delivery and slide show (dlgTavLumoraShow.cpp) ---
+  void OnArea();             // 1005
+  void OnAreaDoubleClick();  // 1005, BN_DOUBLECLICKED: the area as a worksheet
+  void OnCamera();           // 32794; the board and the enlarged view ask for it too
+  // 32788 (send menu) and 32789 (collection board): a text file into the text folder and
+  // its delivery; m_textSendResult 2 when the teacher cancelled the file choice.
+  void OnTextSend(UINT command);
+  void OnBlankTextEdit();    // 32790
+  void OnPowerPoint();       // 1008
+  // Request 31 with the parameter after the session check; 32788 then runs the
+  // text-marking control.
+  void StartTextDelivery(UINT command, const CString& parameter);
+  // Called with the camera dialog before its run (tests give it a graph of their own).
+  virtual void PrepareCamera(DlgCamera& camera);
+  // Opens the slide-show remote after the blackboard PC started the show.
+  virtual void OpenPptControl();
+  // --- end barshow ---
   // Ends the bar's modal loop with IDCANCEL unless the teacher withdraws.
   virtual void QueryEndLesson();
 

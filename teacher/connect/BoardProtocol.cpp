@@ -430,3 +430,11 @@ bool ParseTimerState(const std::string& text, TimerStateValues& out) {
   out = v;
   return true;
 }
+
+// --- slide show from the tool bar ---
+
+SlideShowReply ReadSlideShowReply(const char* data, size_t size) {
+  const std::string text = BoardReplyText(data, size);
+  if (text.empty()) return SlideShowReply::Silent;
+  return text == "ok" ? SlideShowReply::Started : SlideShowReply::Failed;
+}

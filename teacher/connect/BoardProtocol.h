@@ -156,3 +156,10 @@ struct TimerStateValues {
 // 59940 (999 minutes in seconds), then three of exactly eight hex digits. Anything else,
 // the echo "330 " of a PC without a countdown among it, is no state.
 bool ParseTimerState(const std::string& text, TimerStateValues& out);
+
+// --- slide show from the tool bar ---
+// What the teacher PC makes of the blackboard PC's reply to 801: only "ok" opens the
+// remote; an empty reply (no blackboard PC answered) says nothing; anything else
+// ("bad", "error: ...", a stranger's text) is a failed start.
+enum class SlideShowReply { Silent, Started, Failed };
+SlideShowReply ReadSlideShowReply(const char* data, size_t size);

@@ -522,8 +522,8 @@ TEST_F(BoardSend, SaveScreenKeepsThePictureAndSaysWhere) {
   EXPECT_EQ(0, theApp.m_captureTarget);
 }
 
-// The text commands go to the tool bar, which says they are not in this build yet; the
-// board stays on its lesson since nothing was sent.
+// The text commands go to the tool bar; the board stays on its lesson since nothing was
+// sent.
 TEST_F(BoardSend, TextCommandsGoToTheBar) {
   RecordingWindow main;
   CWnd* savedMain = theApp.m_pMainWnd;
@@ -536,20 +536,6 @@ TEST_F(BoardSend, TextCommandsGoToTheBar) {
   theApp.m_pMainWnd = savedMain;
   EXPECT_EQ((std::vector<WPARAM>{32789, 32790}), main.Commands());
   EXPECT_EQ(std::string(before), std::string(CurrentLessonFolder()));
-
-  dlgTavLumora bar;
-  struct {
-    void (dlgTavLumora::*command)();
-  } commands[] = {{&dlgTavLumora::OnTextSend}, {&dlgTavLumora::OnBlankTextEdit}, {&dlgTavLumora::OnCamera}};
-  MarkLog();
-  for (auto& c : commands) {
-    Boxes().clear();
-    theApp.m_textSendResult = 1;
-    (bar.*c.command)();
-    EXPECT_EQ(Strings{"この機能はまだ使えません。"}, Boxes());
-    EXPECT_EQ(2, theApp.m_textSendResult);
-  }
-  EXPECT_NE(std::string::npos, LogSinceStart().find("not available in this build: camera"));
 }
 
 }  // namespace
