@@ -1,4 +1,4 @@
-// Stand-ins for what later work brings to the board: printing, the minimised bar and the
+// Stand-ins for what later work brings to the board: printing and the
 // drawing layer of the selection display. None of them pretends:
 // a pending screen says so, logs it, and presses its own OK after 5 seconds, so a board
 // mirrored on the blackboard PC never waits; the layer draws nothing. Each goes when its
@@ -77,8 +77,4 @@ BOOL ctrlPresentThumbnail::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
 }
 
-INT_PTR CMiniBtn::DoModal() {
-  ShowPendingFeature("minimised board bar");
-  return 1;
-}
 
