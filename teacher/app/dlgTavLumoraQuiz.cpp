@@ -2,10 +2,8 @@
 // (WM_APP + 0x200) and the blackboard PC's countdown (WM_APP + 13).
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "classlib/sync.h"
 #include "teacher/app/CMessageBox.h"
@@ -306,25 +304,18 @@ LRESULT dlgTavLumora::OnBoardTimer(WPARAM, LPARAM lParam) {
   // The block comes from the board link as new char[1024]; it may lack its terminator.
   std::unique_ptr<char[]> block(reinterpret_cast<char*>(lParam));
   if (!block) return 0;
-  const std::string text(block.get(), strnlen(block.get(), 1023));
+  TimerStateValues values;
+  const bool taken = ParseBoardTimerBlock(block.get(), 1024, values);
   block.reset();
-
-  std::vector<std::string> fields(1);
-  for (char ch : text) {
-    if (ch == ',')
-      fields.emplace_back();
-    else
-      fields.back() += ch;
-  }
-  if (fields.size() <= 6) return 0;  // too few fields: dropped without a window
+  if (!taken) return 0;  // too few fields: dropped without a window
   Countdown c;
-  c.value = static_cast<int>(atol(fields[0].c_str()));
-  c.firstBell = static_cast<int>(atol(fields[1].c_str()));
-  c.secondBell = static_cast<int>(atol(fields[2].c_str()));
-  c.endBell = static_cast<int>(atol(fields[3].c_str()));
-  c.background = static_cast<COLORREF>(strtoul(fields[4].c_str(), nullptr, 16));
-  c.firstColor = static_cast<COLORREF>(strtoul(fields[5].c_str(), nullptr, 16));
-  c.secondColor = static_cast<COLORREF>(strtoul(fields[6].c_str(), nullptr, 16));
+  c.value = values.remaining;
+  c.firstBell = values.firstBell;
+  c.secondBell = values.secondBell;
+  c.endBell = values.endBell;
+  c.background = values.background;
+  c.firstColor = values.firstColor;
+  c.secondColor = values.secondColor;
   c.hasBackground = c.background != 0;
   c.hasFirst = c.firstColor != 0;
   c.hasSecond = c.secondColor != 0;

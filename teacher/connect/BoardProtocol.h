@@ -156,3 +156,12 @@ struct TimerStateValues {
 // 59940 (999 minutes in seconds), then three of exactly eight hex digits. Anything else,
 // the echo "330 " of a PC without a countdown among it, is no state.
 bool ParseTimerState(const std::string& text, TimerStateValues& out);
+
+// --- the countdown block the board link hands to the tool bar (WM_APP + 13) ---
+// Reads the text of a block of size bytes, at most 1023 of them and up to its first NUL,
+// so a block without its terminator is never read past. At least seven comma-separated
+// fields: the value and the three bell fields as decimal numbers (digits after an optional
+// sign, as far as they go, kept within int; 0 when none), the three colours as hex digits
+// as far as they go (0 when none, kept within 32 bits; 0 stands for no colour). False,
+// out untouched, with six fields or fewer.
+bool ParseBoardTimerBlock(const char* block, size_t size, TimerStateValues& out);

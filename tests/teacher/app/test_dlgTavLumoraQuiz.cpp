@@ -382,6 +382,7 @@ TEST_F(QuizTest, BoardTimerBlockIsReadWithinItsSizeAndNeedsSevenFields) {
       {"short: six fields", "300,60,30,1,FFFFFF,FFFF", false, 0},
       {"empty", "", false, 0},
       {"unterminated", "300,60,30,1,ABCDEF,0,0" + std::string(1024, '0'), true, 0xABCDEF},
+      {"the seventh field only in the last byte", "1,2,3,4,5," + std::string(1013, '0') + ",", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
