@@ -1,5 +1,5 @@
 // Native fuzzer of the board link's readers: request framing fed in pieces, code and
-// payload, the stop test, the password mask, the three records and the countdown state; a
+// payload, the stop test, the password mask, the three records, the countdown state and the tool bar's countdown block; a
 // taken record must read back the same after it is written again.
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         again.background != timer.background || again.firstColor != timer.firstColor ||
         again.secondColor != timer.secondColor)
       abort();
+  }
+  // The tool bar's countdown block: never read past 1023 bytes or its first NUL.
+  if (ParseBoardTimerBlock(bytes.data(), size, timer)) {
+    const size_t read = std::min<size_t>(size, 1023);
+    const std::string text(bytes.data(), read);
+    if (CountSubstring(text.substr(0, text.find('\0')), ",") < 6) abort();
   }
   ConnectPayloadValues connect;
   ParseConnectPayload(bytes, connect);

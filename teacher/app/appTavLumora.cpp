@@ -12,18 +12,9 @@
 #include "teacher/app/appSettings.h"
 #include "teacher/app/log.h"
 
-#if __has_include("teacher/app/dlgTavLumora.h")
-#include "teacher/app/dlgTavLumora.h"
-#define TAVLUMORA_HAS_TOOL_BAR 1
-#endif
-#if __has_include("teacher/app/CfindPatner.h")
-#include "teacher/app/CfindPatner.h"
-#define TAVLUMORA_HAS_NOTICE 1
-#endif
-#if __has_include("teacher/app/CPptControl.h")
 #include "teacher/app/CPptControl.h"
-#define TAVLUMORA_HAS_PPT_CONTROL 1
-#endif
+#include "teacher/app/CfindPatner.h"
+#include "teacher/app/dlgTavLumora.h"
 
 AppBoxHook g_appBoxHook = nullptr;
 
@@ -121,7 +112,6 @@ CString ServerShareOf(const CString& path) {
 class ShareNotice {
  public:
   explicit ShareNotice(const CString& root) {
-#ifdef TAVLUMORA_HAS_NOTICE
     if (g_appBoxHook) return;  // unattended: nothing on the screen
     m_notice = new CfindPatner(2);
     if (!m_notice->Create(IDD_FINDPATNER, nullptr)) {
@@ -132,28 +122,21 @@ class ShareNotice {
     m_notice->ShowWindow(SW_SHOW);
     m_notice->m_text.Format("コルベル確認中･･･\n%s", root.GetString());
     m_notice->SetDlgItemText(IDC_MESSAGE_TEXT, m_notice->m_text);
-#else
-    (void)root;
-#endif
   }
   ~ShareNotice() { Close(); }
   ShareNotice(const ShareNotice&) = delete;
   ShareNotice& operator=(const ShareNotice&) = delete;
 
   void Close() {
-#ifdef TAVLUMORA_HAS_NOTICE
     if (m_notice) {
       m_notice->DestroyWindow();
       delete m_notice;
       m_notice = nullptr;
     }
-#endif
   }
 
  private:
-#ifdef TAVLUMORA_HAS_NOTICE
   CfindPatner* m_notice = nullptr;
-#endif
 };
 
 }  // namespace
@@ -284,7 +267,6 @@ void appTavLumora::RunMainLoop() {
   SelectDisplayMonitor(monitor);
   WindowRatePercent = WindowRateFromText(GetProfileString("Config", "WindowRate", "0").GetString());
 
-#ifdef TAVLUMORA_HAS_TOOL_BAR
   {
     dlgTavLumora bar;
     {
@@ -296,10 +278,6 @@ void appTavLumora::RunMainLoop() {
     StateHold hold(*this);
     m_pMainWnd = nullptr;
   }
-#else
-  LogWarn("tool bar not built", kSource, "InitInstance()");
-  Shutdown();
-#endif
   // Released only after the tool bar object is gone: it may still hold COM objects.
   if (SUCCEEDED(com)) CoUninitialize();
 }
@@ -611,21 +589,26 @@ int appTavLumora::ReadIdFile() {
 }
 
 void appTavLumora::OnOpenPptControl() {
-#ifdef TAVLUMORA_HAS_PPT_CONTROL
-  m_pptControl = new CPptControl(nullptr);
-  m_pptControl->Create(474, nullptr);
+  // One remote at a time: a second start brings the open one forward.
+  if (m_pptControl && m_pptControl->GetSafeHwnd()) {
+    m_pptControl->ShowWindow(SW_SHOWNORMAL);
+    m_pptControl->SetForegroundWindow();
+    return;
+  }
+  CPptControl* remote = new CPptControl(nullptr);
+  if (!remote->Create(CPptControl::IDD, nullptr)) {
+    delete remote;
+    LogWarn("the slide-show remote could not be created", "appTavLumora.cpp", "OnOpenPptControl");
+    return;
+  }
+  m_pptControl = remote;
   m_pptControl->ShowWindow(SW_SHOWNORMAL);
-#endif
 }
 
 void appTavLumora::OnClosePptControl() {
-#ifdef TAVLUMORA_HAS_PPT_CONTROL
-  if (m_pptControl) {
-    m_pptControl->DestroyWindow();
-    delete m_pptControl;
-  }
-#endif
-  m_pptControl = nullptr;
+  // The member is cleared first and the object freed after its window's last message,
+  // so a close from inside the remote's own handler is safe and a second close is void.
+  CPptControl::CloseRemote();
 }
 
 void appTavLumora::OnRelogin() {

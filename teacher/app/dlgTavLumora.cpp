@@ -9,6 +9,7 @@
 #include "classlib/sync.h"
 #include "teacher/app/ButtonArt.h"
 #include "teacher/app/CMessageBox.h"
+#include "teacher/app/CPptControl.h"
 #include "teacher/app/MonitorLayout.h"
 #include "teacher/app/appSettings.h"
 #include "teacher/app/appTavLumora.h"
@@ -18,10 +19,6 @@
 #include "teacher/connect/CaptureReply.h"
 #include "teacher/connect/PenWindows.h"
 #include "teacher/tools/CCapScreen.h"
-#if __has_include("teacher/app/CPptControl.h")
-#include "teacher/app/CPptControl.h"
-#define TAVLUMORA_HAS_PPT_CONTROL 1
-#endif
 
 namespace {
 
@@ -146,6 +143,12 @@ BEGIN_MESSAGE_MAP(dlgTavLumora, CVariableDialog)
   ON_COMMAND(32786, OnSendWorksheet)
   ON_COMMAND(32779, OnSendWorksheet)
   ON_COMMAND(32787, OnSendToBlackboard)
+  // Quiz, alarm and minimise (dlgTavLumoraQuiz.cpp, dlgTavLumoraMinimize.cpp).
+  ON_COMMAND(IDC_BAR_MINIMIZE, OnMinimize)
+  ON_COMMAND(IDC_BAR_ANALYZER, OnAnalyzer)
+  ON_COMMAND(IDC_BAR_ALARM, OnAlarm)
+  ON_MESSAGE(WM_APP + 0x200, OnToolClosed)
+  ON_MESSAGE(WM_APP + 13, OnBoardTimer)
 END_MESSAGE_MAP()
 
 void (*g_runCollectionBoard)(CWnd* bar) = nullptr;
@@ -371,13 +374,8 @@ void dlgTavLumora::UpdateButtons() {
   }
 }
 
-void dlgTavLumora::OnMinimize() {
-  // The minimized bar is a screen of its own that is not built yet; until it is, the
-  // bar stays where it is.
-}
-
-void dlgTavLumora::KeepInFront(CWnd* wnd, UINT_PTR timerId) {
-  if (timerId != kFrontTimerId) return;
+void dlgTavLumora::KeepInFront(CWnd* wnd, UINT_PTR timerId, UINT_PTR servedId) {
+  if (timerId != servedId) return;
   WINDOWPLACEMENT placement = {};
   placement.length = sizeof placement;
   wnd->GetWindowPlacement(&placement);
@@ -785,8 +783,6 @@ void dlgTavLumora::QueryEndLesson() {
       theApp.m_activity = ActNone;
     }
   }
-#ifdef TAVLUMORA_HAS_PPT_CONTROL
   if (theApp.m_pptControl) theApp.m_pptControl->SendMessage(WM_COMMAND, 3, 0);
-#endif
   EndDialog(IDCANCEL);
 }

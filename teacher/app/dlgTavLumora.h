@@ -115,11 +115,23 @@ class dlgTavLumora : public CVariableDialog {
   virtual void TrackSendMenu(HMENU popup, UINT flags, int x, int y, HWND owner);
   // Blank sheet (photo false) or writing on a photo: no picture, request 2 or 4.
   void SendBlankSheet(bool photo);
+  // --- quiz, alarm and minimise (dlgTavLumoraQuiz.cpp, dlgTavLumoraMinimize.cpp) ---
+  void OnAnalyzer();  // 1006
+  void OnAlarm();     // 3
+  // WM_APP + 0x200, and the list command before the board opens: destroys and deletes
+  // the modeless quiz result monitor. Returns 1.
+  LRESULT OnToolClosed(WPARAM = 0, LPARAM = 0);
+  // WM_APP + 13: lParam is a new char[1024] block with the peer's countdown text; freed
+  // here on every path. Returns 0.
+  LRESULT OnBoardTimer(WPARAM, LPARAM lParam);
+  // The modeless quiz result monitor kept in m_childTool.
+  void OpenQuizMonitor(const CString& practiceId, int chartKind);
 
   // The keep-in-front rule of the bar and the minimized bar: when the window is shown,
   // not minimized, and another process or thread owns the foreground window, bring the
-  // window to the top and activate it. Acts only for timer 32105.
-  static void KeepInFront(CWnd* wnd, UINT_PTR timerId);
+  // window to the top and activate it. Acts only for the timer it serves (32105 for
+  // the bar and the minimized bar).
+  static void KeepInFront(CWnd* wnd, UINT_PTR timerId, UINT_PTR servedId = kFrontTimerId);
 
   HICON m_hIcon = nullptr;
   CBitmapResource m_bitmaps[BitmapCount];

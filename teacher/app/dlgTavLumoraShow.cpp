@@ -5,6 +5,7 @@
 #include "classlib/filedialog.h"
 #include "classlib/sync.h"
 #include "teacher/app/CMessageBox.h"
+#include "teacher/app/CPptControl.h"
 #include "teacher/app/CfindPatner.h"
 #include "teacher/app/SlideShowPlan.h"
 #include "teacher/app/appTavLumora.h"
@@ -19,10 +20,6 @@
 #include "teacher/tools/FULLSCREEN.h"
 #include "teacher/tools/LocalClock.h"
 #include "teacher/tools/RecCommentDlg.h"
-#if __has_include("teacher/app/CPptControl.h")
-#include "teacher/app/CPptControl.h"
-#define TAVLUMORA_SHOW_HAS_PPT_CONTROL 1
-#endif
 
 namespace {
 
@@ -276,10 +273,8 @@ void dlgTavLumora::OnPowerPoint() {
       CMessageBox box(this);
       if (box.ShowMessage(0, "パワーポイント連携は起動しています。\n終了して選びなおしますか?") == IDCANCEL) return;
     }
-#ifdef TAVLUMORA_SHOW_HAS_PPT_CONTROL
     // The remote closes the show and destroys itself.
     if (theApp.m_pptControl) theApp.m_pptControl->SendMessage(WM_COMMAND, 3, 0);
-#endif
   }
 
   const DWORD attributes = ::GetFileAttributesA(theApp.m_boardPath);

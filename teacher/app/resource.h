@@ -73,3 +73,13 @@
 
 // Blackboard choice.
 #define IDC_ROOM_LIST 823
+
+// Minimized bar and slide-show remote (tool bar: quiz, alarm, minimise).
+#define IDD_MINIBTN 468
+#define IDD_PPTCONTROL 474
+#define IDC_PPT_CLOSE 3
+#define IDC_PPT_PREVIOUS 817
+#define IDC_PPT_NEXT 818
+#define IDC_PPT_FIRST 819
+#define IDC_PPT_LAST 820
+#define IDC_PPT_CLICK 821

@@ -1,7 +1,6 @@
-// Stand-ins for what later work brings to the board: printing, the pen pickers and the
-// minimised bar. None of them pretends: a pending screen says so, logs it, and presses its
-// own OK after 5 seconds, so a board mirrored on the blackboard PC never waits. Each goes
-// when its real code lands.
+// Stand-ins for what later work brings to the board: the pen pickers. None of them
+// pretends: a pending screen says so, logs it, and presses its own OK after 5 seconds, so a
+// board mirrored on the blackboard PC never waits. Each goes when its real code lands.
 #include "teacher/board/BoardPending.h"
 
 #include <windows.h>
@@ -63,8 +62,4 @@ BOOL ctrlPresentThumbnail::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
 }
 
-INT_PTR CMiniBtn::DoModal() {
-  ShowPendingFeature("minimised board bar");
-  return 1;
-}
 

@@ -7,6 +7,7 @@
 #include "teacher/app/CMessageBox.h"
 #include "teacher/app/MonitorLayout.h"
 #include "teacher/app/appTavLumora.h"
+#include "teacher/app/dlgTavLumora.h"
 #include "teacher/app/log.h"
 #include "teacher/board/BoardSettings.h"
 #include "teacher/board/ColorName.h"
@@ -640,6 +641,17 @@ void RunCollectionBoard(CWnd* bar) {
     theApp.ShowBox("データがまだありませんので、一覧は開けません。", MB_OK);
     delete board;
     return;
+  }
+  // One quiz window at a time: the bar's modeless result monitor goes before the board.
+  if (dlgTavLumora* toolBar = dynamic_cast<dlgTavLumora*>(bar)) {
+    if (toolBar->m_childTool) {
+      CMessageBox question(bar);
+      if (question.ShowMessage(0, "アナライザーを閉じて一覧を開きます。いいですか?") == IDCANCEL) {
+        delete board;
+        return;
+      }
+      toolBar->OnToolClosed();
+    }
   }
   int dockRight = theApp.m_dockRight;
   RECT before = GetWorkArea();

@@ -438,3 +438,65 @@ SlideShowReply ReadSlideShowReply(const char* data, size_t size) {
   if (text.empty()) return SlideShowReply::Silent;
   return text == "ok" ? SlideShowReply::Started : SlideShowReply::Failed;
 }
+
+// --- the countdown block the board link hands to the tool bar (WM_APP + 13) ---
+
+namespace {
+
+int BlockNumber(const std::string& field) {
+  size_t i = 0;
+  while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < field.size() && (field[i] == '-' || field[i] == '+')) negative = field[i++] == '-';
+  long long value = 0;
+  for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
+    value = value * 10 + (field[i] - '0');
+    if (value > INT_MAX) value = INT_MAX;
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+unsigned BlockColor(const std::string& field) {
+  size_t i = 0;
+  while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
+  if (i + 1 < field.size() && field[i] == '0' && (field[i + 1] == 'x' || field[i + 1] == 'X')) i += 2;
+  unsigned long long value = 0;
+  for (; i < field.size(); ++i) {
+    const char c = field[i];
+    unsigned digit;
+    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+    else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+    else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+    else break;
+    value = value << 4 | digit;
+    if (value > 0xFFFFFFFFull) value = 0xFFFFFFFFull;
+  }
+  return static_cast<unsigned>(value);
+}
+
+}  // namespace
+
+bool ParseBoardTimerBlock(const char* block, size_t size, TimerStateValues& out) {
+  if (!block) return false;
+  const size_t limit = size < 1023 ? size : 1023;
+  size_t length = 0;
+  while (length < limit && block[length] != '\0') ++length;
+  std::vector<std::string> fields(1);
+  for (size_t i = 0; i < length; ++i) {
+    if (block[i] == ',')
+      fields.emplace_back();
+    else
+      fields.back() += block[i];
+  }
+  if (fields.size() < 7) return false;
+  TimerStateValues v;
+  v.remaining = BlockNumber(fields[0]);
+  v.firstBell = BlockNumber(fields[1]);
+  v.secondBell = BlockNumber(fields[2]);
+  v.endBell = BlockNumber(fields[3]);
+  v.background = BlockColor(fields[4]);
+  v.firstColor = BlockColor(fields[5]);
+  v.secondColor = BlockColor(fields[6]);
+  out = v;
+  return true;
+}

@@ -163,3 +163,12 @@ bool ParseTimerState(const std::string& text, TimerStateValues& out);
 // ("bad", "error: ...", a stranger's text) is a failed start.
 enum class SlideShowReply { Silent, Started, Failed };
 SlideShowReply ReadSlideShowReply(const char* data, size_t size);
+
+// --- the countdown block the board link hands to the tool bar (WM_APP + 13) ---
+// Reads the text of a block of size bytes, at most 1023 of them and up to its first NUL,
+// so a block without its terminator is never read past. At least seven comma-separated
+// fields: the value and the three bell fields as decimal numbers (digits after an optional
+// sign, as far as they go, kept within int; 0 when none), the three colours as hex digits
+// as far as they go (0 when none, kept within 32 bits; 0 stands for no colour). False,
+// out untouched, with six fields or fewer.
+bool ParseBoardTimerBlock(const char* block, size_t size, TimerStateValues& out);

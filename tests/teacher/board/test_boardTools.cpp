@@ -252,10 +252,18 @@ TEST_F(Tools, PrintWithoutPicksOffersToMinimiseAndComesBack) {
     EXPECT_TRUE(IsWindowVisible(board_->m_hWnd));
   }
   {
-    // Yes: the board hides behind the minimised bar, whose stand-in says so and returns
-    // to the board.
+    // Yes: the board hides behind the minimised bar with both buttons; "一覧" brings it
+    // back.
     Screens screens(1);
-    EXPECT_NE(PendingCommand(1052).find("minimised board bar"), std::string::npos);
+    bool bothButtons = false;
+    screens.m_other = [&](CWnd* top) {
+      if (CMiniBtn* mini = dynamic_cast<CMiniBtn*>(top)) {
+        bothButtons = BoxDriver::Visible(mini, IDOK) && BoxDriver::Visible(mini, IDCANCEL);
+        BoxDriver::Click(mini, IDOK);
+      }
+    };
+    Command(1052);
+    EXPECT_TRUE(bothButtons);
     EXPECT_TRUE(IsWindowVisible(board_->m_hWnd));
     EXPECT_EQ(theApp.m_miniBar, nullptr);
   }
