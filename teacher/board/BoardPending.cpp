@@ -65,17 +65,8 @@ void ShowDrawingPending() { ShowPendingFeature("drawing on works"); }
 
 void ctrlPresentThumbnail::PrintSelection() { ShowPendingFeature("printing of works"); }
 
-BOOL ctrlPresentThumbnail::OnCommand(WPARAM wParam, LPARAM lParam) {
-  switch (LOWORD(wParam)) {
-    case 32772:
-    case 32773:
-    case 32774:
-      ShowPendingFeature("pen and eraser pickers");
-      return TRUE;
-    default:
-      return strokeViewerHelper::OnCommand(wParam, lParam);
-  }
-}
+// The text-marking overlay is not in this build: the grid's own layer is the only one.
+DrawingLayer* ctrlPresentThumbnail::OverlayLayer() { return nullptr; }
 
 INT_PTR CMiniBtn::DoModal() {
   ShowPendingFeature("minimised board bar");

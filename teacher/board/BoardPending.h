@@ -34,6 +34,10 @@ class DrawingLayer {
   bool IsCreated() const { return false; }
 
   int m_tool = kPointer;
+  // Pen settings (pen pickers).
+  int m_penWidth = 3;
+  int m_eraserSize = 18;
+  COLORREF m_penColour = 255;
 };
 
 // Draws label index of a label set (full-width digits, letters or kana) as a badge in

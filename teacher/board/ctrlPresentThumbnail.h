@@ -186,6 +186,8 @@ class ctrlPresentThumbnail : public strokeViewerHelper {
   void PrintSelection();
   // The cell menu's pen width, pen colour and eraser size (32772-32774).
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // Pen pickers: the overlay surface's layer, or nullptr.
+  DrawingLayer* OverlayLayer();
 
   // --- selection display ---
   void SetSelectionDisplay(bool on, bool redraw);
