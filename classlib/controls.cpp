@@ -283,6 +283,9 @@ int CListBox::ItemFromPoint(CPoint point, BOOL& outside) const {
   outside = HIWORD(result) != 0;
   return LOWORD(result);
 }
+int CListBox::GetItemRect(int index, LPRECT rect) const {
+  return static_cast<int>(SendMessage(LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect)));
+}
 void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
 void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
 BOOL CListBox::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* result) {

@@ -137,6 +137,8 @@ class CListBox : public CWnd, public CReflectTarget {
   int GetTopIndex() const;
   int SetTopIndex(int index);
   int ItemFromPoint(CPoint point, BOOL& outside) const;
+  // LB_ERR for an index out of range.
+  int GetItemRect(int index, LPRECT rect) const;
   // A multi-column list's column width in pixels.
   void SetColumnWidth(int width);
 

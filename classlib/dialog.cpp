@@ -396,3 +396,29 @@ void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
   else
     pDX->m_pDlgWnd->CheckDlgButton(nIDC, static_cast<UINT>(value));
 }
+
+// ---- Colour dialog (pen pickers) ----
+
+namespace {
+COLORREF g_customColours[16] = {
+    RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+    RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+    RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+    RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
+}  // namespace
+
+CColorDialog::CColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd) : m_cc() {
+  m_cc.lStructSize = sizeof m_cc;
+  m_cc.hwndOwner = pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr;
+  m_cc.rgbResult = clrInit;
+  m_cc.lpCustColors = g_customColours;
+  m_cc.Flags = dwFlags;
+}
+
+INT_PTR CColorDialog::DoModal() {
+  if (m_cc.hwndOwner == nullptr) {
+    CWnd* main = AfxGetMainWnd();
+    m_cc.hwndOwner = main ? main->GetSafeHwnd() : nullptr;
+  }
+  return ::ChooseColor(&m_cc) ? IDOK : IDCANCEL;
+}

@@ -108,3 +108,20 @@ void DDX_Check(CDataExchange* pDX, int nIDC, int& value);
 // A group of radio buttons from nIDC (the first, WS_GROUP) up to the next control with
 // WS_GROUP: value is the 0-based index of the checked radio, -1 when none is checked.
 void DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
+
+// ---- Colour dialog (pen pickers) ----
+#include <commdlg.h>
+
+// The system colour dialog. m_cc is the request as the system takes it: its start colour
+// (taken with CC_RGBINIT) and flags; the custom colours are kept for the whole program, so a
+// colour mixed once is offered again the next time.
+class CColorDialog {
+ public:
+  explicit CColorDialog(COLORREF clrInit = 0, DWORD dwFlags = 0, CWnd* pParentWnd = nullptr);
+  virtual ~CColorDialog() = default;
+  // IDOK when a colour was chosen, IDCANCEL otherwise (also when the dialog failed).
+  virtual INT_PTR DoModal();
+  COLORREF GetColor() const { return m_cc.rgbResult; }
+
+  CHOOSECOLOR m_cc;
+};

@@ -13,7 +13,6 @@
 #include "classlib/cstring.h"
 #include "teacher/board/BoardOrder.h"
 #include "teacher/board/BoardPicks.h"
-#include "teacher/board/BoardPending.h"
 #include "teacher/board/DrawingLayer.h"
 #include "teacher/board/GridGeometry.h"
 #include "teacher/board/LessonFolder.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "teacher/app/CMiniBtn.h"
 #include "teacher/app/CVariableDialog.h"
 #include "teacher/app/ctrlBitmapButtonEx.h"
 #include "teacher/board/BoardLayout.h"
-#include "teacher/board/BoardPending.h"
 #include "teacher/board/CCButton.h"
 #include "teacher/board/DoubleClickRect.h"
 #include "teacher/board/ctrlPresentThumbnail.h"

@@ -277,6 +277,12 @@ class DrawingList : public CListBox {
   std::vector<int> drawn;
 };
 
+// A variable-height list whose items (data, no strings) are as high as their data.
+class MeasuringList : public CListBox {
+ public:
+  void MeasureItem(LPMEASUREITEMSTRUCT item) override { item->itemHeight = static_cast<UINT>(item->itemData); }
+};
+
 }  // namespace
 
 TEST(ListBox, ItemsKeepTheirDataAndTextsAndTheSelection) {
@@ -325,4 +331,19 @@ TEST(ListBox, OwnerDrawnListDrawsItsItems) {
   list.UpdateWindow();
   EXPECT_NE(std::find(list.drawn.begin(), list.drawn.end(), 0), list.drawn.end());
   EXPECT_NE(std::find(list.drawn.begin(), list.drawn.end(), 1), list.drawn.end());
+}
+
+TEST(ListBox, VariableListMeasuresEachItemAsItIsAdded) {
+  ParentWindow parent;
+  MeasuringList list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWVARIABLE, CRect(10, 10, 200, 150), &parent, 203));
+  for (INT_PTR height : {12, 30, 21}) list.AddString(reinterpret_cast<LPCTSTR>(height));
+  EXPECT_EQ(12, list.GetItemHeight(0));
+  EXPECT_EQ(30, list.GetItemHeight(1));
+  EXPECT_EQ(21, list.GetItemHeight(2));
+  RECT item = {};
+  ASSERT_NE(LB_ERR, list.GetItemRect(1, &item));
+  EXPECT_EQ(12, item.top);
+  EXPECT_EQ(42, item.bottom);
+  EXPECT_EQ(LB_ERR, list.GetItemRect(3, &item));
 }

@@ -359,3 +359,61 @@ TEST(Dialog, RadioGroupsExchangeTheIndexOfTheCheckedRadio) {
 }
 
 }  // namespace
+
+// ---- colour dialog ----
+
+namespace {
+
+// Presses a button of the system colour dialog that owner opens, once it shows.
+struct ColourDialogPress {
+  static HWND& Owner() {
+    static HWND owner;
+    return owner;
+  }
+  static WPARAM& Button() {
+    static WPARAM button;
+    return button;
+  }
+  static HWND& Seen() {
+    static HWND seen;
+    return seen;
+  }
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM) -> BOOL {
+          char cls[16] = {};
+          GetClassNameA(w, cls, sizeof cls);
+          if (lstrcmpA(cls, "#32770") != 0 || !IsWindowVisible(w) || GetWindow(w, GW_OWNER) != Owner()) return TRUE;
+          Seen() = w;
+          PostMessageA(w, WM_COMMAND, Button(), 0);
+          return FALSE;
+        },
+        0);
+    if (Seen()) KillTimer(nullptr, id);
+  }
+};
+
+INT_PTR RunColourDialog(CColorDialog& dialog, HWND owner, WPARAM button) {
+  ColourDialogPress::Owner() = owner;
+  ColourDialogPress::Button() = button;
+  ColourDialogPress::Seen() = nullptr;
+  UINT_PTR timer = SetTimer(nullptr, 0, 20, ColourDialogPress::Tick);
+  INT_PTR result = dialog.DoModal();
+  KillTimer(nullptr, timer);
+  EXPECT_NE(nullptr, ColourDialogPress::Seen());
+  return result;
+}
+
+}  // namespace
+
+TEST(ColorDialog, OkGivesTheStartColourAndCancelSaysSo) {
+  TestDialog owner;
+  ASSERT_TRUE(owner.Create(IDD_SAMPLE));
+  CColorDialog chosen(RGB(0x12, 0x34, 0x56), CC_RGBINIT | CC_FULLOPEN, &owner);
+  EXPECT_EQ(IDOK, RunColourDialog(chosen, owner.m_hWnd, IDOK));
+  EXPECT_EQ(RGB(0x12, 0x34, 0x56), chosen.GetColor());
+  CColorDialog cancelled(RGB(1, 2, 3), CC_RGBINIT, &owner);
+  EXPECT_EQ(IDCANCEL, RunColourDialog(cancelled, owner.m_hWnd, IDCANCEL));
+  owner.DestroyWindow();
+}

@@ -103,6 +103,19 @@ void CALLBACK CloseShownMenu(HWND, UINT, UINT_PTR, DWORD) {
   EndMenu();
 }
 
+// Cancels a pen picker once it is on top of the window stack; notes whether it was the
+// one of kind g_pickerKind.
+int g_pickerKind = 0;
+bool g_pickerSeen = false;
+void CALLBACK CancelPicker(HWND, UINT, UINT_PTR, DWORD) {
+  std::vector<WindowStackEntry> stack = theApp.CopyWindowStack();
+  if (stack.empty() || !stack.back().hwnd) return;
+  const int kind = stack.back().kind;
+  if (kind != WindowKindLineWidth && kind != WindowKindSelectColor && kind != WindowKindEraserSize) return;
+  g_pickerSeen = kind == g_pickerKind;
+  PostMessage(stack.back().hwnd, WM_COMMAND, IDCANCEL, 0);
+}
+
 // Answers the program's own boxes with a button and keeps their texts; other screens on
 // top of the stack are handed to `other`.
 struct Screens {
@@ -232,13 +245,18 @@ TEST_F(Tools, DrawingToolsActInTheSelectionDisplayAndTheSecondPressOpensTheMenu)
   ASSERT_NE(GetPixel(layer.m_maskDC, 30, 30), RGB(0, 0, 0));
   Command(1045);
   EXPECT_EQ(GetPixel(layer.m_maskDC, 30, 30), RGB(0, 0, 0));
-  // The menu's pickers are not in this build: each says so.
-  for (UINT id : {32772u, 32773u, 32774u}) {
-    MarkLog();
-    UINT_PTR timer = SetTimer(nullptr, 0, 20, CloseShownMenu);
-    board_->m_grid.SendMessage(WM_COMMAND, id, 0);
+  // The menu's commands open their pickers (cancelled here; the pickers' own tests choose).
+  const struct {
+    UINT id;
+    int kind;
+  } pickers[] = {{32772u, WindowKindLineWidth}, {32773u, WindowKindSelectColor}, {32774u, WindowKindEraserSize}};
+  for (const auto& p : pickers) {
+    g_pickerKind = p.kind;
+    g_pickerSeen = false;
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, CancelPicker);
+    board_->m_grid.SendMessage(WM_COMMAND, p.id, 0);
     KillTimer(nullptr, timer);
-    EXPECT_NE(LogSinceStart().find("pen and eraser pickers"), std::string::npos) << id;
+    EXPECT_TRUE(g_pickerSeen) << p.id;
   }
 }
 
