@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BoxDriver.h"
+#include "teacher/app/CMiniBtn.h"
 #include "classlib/filedialog.h"
 #include "classlib/sync.h"
 #include "support/BoardFixture.h"
@@ -772,6 +773,13 @@ TEST_F(BarSlideShowTest, TheBlackboardStartsTheCopiedShow) {
     Connect(theApp.m_port);
     slides.Write("deck\\lesson.pptx", "slides");
     Chooser::Path() = slides / "deck\\lesson.pptx";
+    // This process is the blackboard PC too, whose link minimises its bar as the show
+    // starts (1001): a minimised bar stands there already, so the teacher's bar stays.
+    CMiniBtn blackboardMiniBar(nullptr);
+    {
+      CSingleLock lock(&theApp.m_stateLock, TRUE);
+      theApp.m_miniBar = &blackboardMiniBar;
+    }
     MarkLog();
     Command(IDC_BAR_POWERPOINT);
     EXPECT_EQ(1, bar->remotesOpened) << LogSinceStart();
@@ -786,6 +794,8 @@ TEST_F(BarSlideShowTest, TheBlackboardStartsTheCopiedShow) {
       PumpFor(200);
       if (GetTickCount() - start > 10000) break;
     }
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_miniBar = nullptr;
   }
   theApp.m_workFolder = savedWork;
   RegDeleteTreeA(HKEY_CLASSES_ROOT, "TavLumoraTest.Slides");

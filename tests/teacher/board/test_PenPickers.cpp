@@ -631,7 +631,12 @@ TEST(PenCommandLayers, OverlayLayerIsTheOneShownAndBothKeepTheChoice) {
       {kEraserSizeCommand, nullptr, "", {7, 0x00FF00, 5}, {3, 0x0000FF, 18}},
   };
   for (const auto& c : cases) {
+    // Layers read the pen settings when made (and write them back when gone): both start
+    // from known values here.
     DrawingLayer overlay, own;
+    own.m_penWidth = 3;
+    own.m_penColour = 0x0000FF;
+    own.m_eraserSize = 18;
     overlay.m_penWidth = 7;
     overlay.m_penColour = 0x00FF00;
     overlay.m_eraserSize = 5;
