@@ -211,6 +211,10 @@ TEST_F(MinimizeTest, RemoteButtonsSendTheirSlideCommandsAndCloseFreesTheRemote) 
   ASSERT_NE(nullptr, remote);
   const HWND window = remote->GetSafeHwnd();
   ASSERT_TRUE(::IsWindowVisible(window));
+  // A second start brings the open remote forward instead of making another.
+  theApp.OnOpenPptControl();
+  EXPECT_EQ(remote, theApp.m_pptControl);
+  EXPECT_EQ(1, CPptControl::LiveCount());
   for (int id : {IDC_PPT_FIRST, IDC_PPT_PREVIOUS, IDC_PPT_CLICK, IDC_PPT_NEXT, IDC_PPT_LAST, IDC_PPT_CLOSE})
     EXPECT_NE(0, remote->SendDlgItemMessage(id, BM_GETIMAGE, IMAGE_BITMAP)) << id;
   PumpFor(100);
