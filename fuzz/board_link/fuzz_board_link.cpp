@@ -1,6 +1,7 @@
 // Native fuzzer of the board link's readers: request framing fed in pieces, code and
 // payload, the stop test, the password mask, the three records, the countdown state and the tool bar's countdown block; a
 // taken record must read back the same after it is written again.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -69,7 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ParseBoardTimerBlock(bytes.data(), size, timer)) {
     const size_t read = std::min<size_t>(size, 1023);
     const std::string text(bytes.data(), read);
-    if (CountSubstring(text.substr(0, text.find('\0')), ",") < 6) abort();
+    // Split at every comma byte: the block holds digits and hex only, so no lead byte of a
+    // double-byte character can hide one.
+    const std::string fields = text.substr(0, text.find('\0'));
+    if (std::count(fields.begin(), fields.end(), ',') < 6) abort();
   }
   ConnectPayloadValues connect;
   ParseConnectPayload(bytes, connect);
