@@ -53,7 +53,10 @@ bool TextUpToComma(const std::string& piece, size_t offset, std::string& out) {
 
 // low + 1000 x high, kept within an int however large the server's numbers are.
 int Pack(long low, long high) {
-  long long packed = static_cast<long long>(low) + 1000LL * std::max(-10000000L, std::min(high, 10000000L));
+  // Both parts are bounded first: a long holds more than an int on some systems, and the
+  // sum must not overflow before the clamp below.
+  const long long lowPart = std::max(-10000000000LL, std::min(static_cast<long long>(low), 10000000000LL));
+  long long packed = lowPart + 1000LL * std::max(-10000000L, std::min(high, 10000000L));
   if (packed > INT_MAX) return INT_MAX;
   if (packed < INT_MIN) return INT_MIN;
   return static_cast<int>(packed);
