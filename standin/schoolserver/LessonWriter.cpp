@@ -1,5 +1,5 @@
 // The lesson folder a started distribution leaves on the share: the next number below the
-// lesson root, its Lesson.ini and one member folder per student of the class; and the
+// lesson root, which is the distribution's id too, its Lesson.ini and one member folder per student of the class; and the
 // whole-or-nothing file writes the lesson side uses.
 #include <windows.h>
 
@@ -59,13 +59,23 @@ bool ServerState::PutFile(const std::string& path, const std::string& bytes) {
     return !writeStep || writeStep(path);
 }
 
-std::string ServerState::WriteNextLesson(const std::string& rootIn, const Account& teacher,
-                                         const std::string& subjectPng, bool stroke) {
+std::string ServerState::NewLessonId(const std::string& rootIn) {
+    if (rootIn.empty()) return NewClassworkId();
+    std::string root = rootIn;
+    if (root.back() != '\\') root += '\\';
+    long long id = LastLessonNumber(root) + 1;
+    while (m_issuedIds.count(id)) ++id;
+    m_issuedIds.insert(id);
+    return std::to_string(id);
+}
+
+std::string ServerState::WriteLesson(const std::string& rootIn, const std::string& id, const Account& teacher,
+                                     const std::string& subjectPng, bool stroke) {
     if (rootIn.empty()) return std::string();
     std::string root = rootIn;
     if (root.back() != '\\') root += '\\';
     CreateDirectoryA(root.c_str(), nullptr);
-    const std::string folder = root + std::to_string(LastLessonNumber(root) + 1) + "\\";
+    const std::string folder = root + id + "\\";
     if (!CreateDirectoryA(folder.c_str(), nullptr)) return std::string();
     // Lesson.ini in UTF-8 with a byte-order mark.
     std::string ini = "\xEF\xBB\xBF[Class]\r\ngroupid=" + std::to_string(teacher.groupId) +

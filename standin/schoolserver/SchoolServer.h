@@ -150,7 +150,8 @@ public:
     // Lesson folders as the school server leaves them on the share: each started picture
     // distribution, blank sheet or worksheet (requests 1, 2, 21) writes the next lesson
     // "<n>\" below pictureRoot, a text delivery (31) below textRoot: Lesson.ini (UTF-8) with
-    // a demo class and an empty member folder "U%06d" per student. Empty roots: none.
+    // a demo class and an empty member folder "U%06d" per student. n is the distribution's id
+    // too, as the teacher program expects. Empty roots: none.
     void SetLessonRoot(const std::string& pictureRoot, const std::string& textRoot = std::string());
     // Answers of a started questionnaire: the count per choice (choice 1 first). The
     // students logged in (ClassProgress) who gave none are the questionnaire's unanswered.

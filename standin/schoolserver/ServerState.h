@@ -8,8 +8,8 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <set>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,8 +100,18 @@ public:
     // Clears the teacher's running activity when it is the given one.
     void EndActivity(const std::string& loginId, std::string_view classworkId);
 
-    // Ids of every kind of activity come from one counter, so they never collide.
-    std::string NewClassworkId() { return std::to_string(m_nextClassworkId++); }
+    // Ids of every kind of activity; none is issued twice. A distribution that writes a lesson
+    // takes the lesson's number (NewLessonId), since the teacher program takes a lesson folder
+    // for the running activity's only when its number is the activity's id; the others take
+    // the counter's next.
+    std::string NewClassworkId() {
+        while (m_issuedIds.count(m_nextClassworkId)) ++m_nextClassworkId;
+        m_issuedIds.insert(m_nextClassworkId);
+        return std::to_string(m_nextClassworkId++);
+    }
+    // The number of the next lesson below root (one above the largest numbered folder there,
+    // or above an id already issued), or the counter's next when root is empty.
+    std::string NewLessonId(const std::string& root);
 
     std::map<std::string, Practice> practices;
     std::map<std::string, SocialReading> socialReadings;
@@ -114,12 +124,12 @@ public:
     // worksheet distributions in lessonRoot, text deliveries in textLessonRoot); empty = none.
     std::string lessonRoot;
     std::string textLessonRoot;
-    // Writes the next numbered lesson below root for the teacher (LessonWriter.cpp): the
-    // member folders of the class, "subject.png" when a picture is given, "Lesson.ini" (its
-    // [Class] stroke 1 for a stroke lesson) last.
+    // Writes the lesson "<id>" below root for the teacher (LessonWriter.cpp): the member
+    // folders of the class, "subject.png" when a picture is given, "Lesson.ini" (its [Class]
+    // stroke 1 for a stroke lesson) last.
     // The lesson folder with a trailing backslash; empty when none was written.
-    std::string WriteNextLesson(const std::string& root, const Account& teacher,
-                                const std::string& subjectPng = std::string(), bool stroke = false);
+    std::string WriteLesson(const std::string& root, const std::string& id, const Account& teacher,
+                            const std::string& subjectPng = std::string(), bool stroke = false);
     // Writes a file whole or not at all: the bytes go under a name the board never reads
     // ("<path>.part"), then are renamed to path, which must not exist yet. False when stopped
     // or failed (LessonWriter.cpp).
@@ -150,6 +160,7 @@ private:
     std::map<std::string, Session, std::less<>> m_sessions;
     std::map<std::string, SchoolServer::Activity> m_running;
     long long m_nextClassworkId = 101;
+    std::set<long long> m_issuedIds;
     std::mt19937_64 m_random;
 };
 

@@ -116,7 +116,7 @@ void StartPictureLesson(RouteRequest& req, const std::string& paintboardId, cons
     lesson.centred = req.Field("distributionImgAlign") == "center";
     lesson.stroke = req.Field("strokeFlg") == "true";
     lesson.members = s.classMembers;
-    lesson.folder = s.WriteNextLesson(s.lessonRoot, *req.teacher, picture, lesson.stroke);
+    lesson.folder = s.WriteLesson(s.lessonRoot, paintboardId, *req.teacher, picture, lesson.stroke);
     for (const ClassMember& m : lesson.members) {
         if (m.clientId.empty()) continue;
         const std::string encId = s.NewEncId();

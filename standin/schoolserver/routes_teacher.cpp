@@ -116,7 +116,7 @@ RouteReply Paintboard(RouteRequest& req) {
         // A picture that cannot be taken starts nothing (no id, no lesson, no task).
         std::string picture;
         if (!TakeLessonPicture(req, &picture)) return Json(JsonText().Str("result", "NG").Text());
-        std::string id = s.NewClassworkId();
+        std::string id = s.NewLessonId(s.lessonRoot);
         s.paintboards[id] = req.request.fields;
         s.RunningActivity(teacher) = SchoolServer::Activity{"EB", id};
         StartPictureLesson(req, id, picture);
@@ -215,10 +215,10 @@ RouteReply HomeworkDistribution(RouteRequest& req) {
     if (at == "startDistribution") {
         // {"result":"OK","homeworkId":123,"distributionMode":"2"}: the id is taken 12
         // characters behind the start of "homeworkId" up to the next `,"` (bare, then a member).
-        std::string id = s.NewClassworkId();
+        std::string id = s.NewLessonId(s.lessonRoot);
         s.homeworks[id] = req.request.fields;
         s.RunningActivity(teacher) = SchoolServer::Activity{"WS", id};
-        s.WriteNextLesson(s.lessonRoot, *req.teacher);
+        s.WriteLesson(s.lessonRoot, id, *req.teacher);
         return Json(JsonText()
                         .Str("result", "OK")
                         .Raw("homeworkId", id)
@@ -255,13 +255,13 @@ RouteReply SocialReadingStart(RouteRequest& req) {
     if (at == "start" || at.rfind("restart", 0) == 0) {
         // A new delivery; a restart begins in marking ("restartStart...") or in sharing.
         // {"result":"OK","socialReadingId":"123"} is read as one JSON piece.
-        std::string newId = s.NewClassworkId();
+        std::string newId = at == "start" ? s.NewLessonId(s.textLessonRoot) : s.NewClassworkId();
         SocialReading r;
         r.teacher = teacher;
         r.status = (at == "start" || at.rfind("restartStart", 0) == 0) ? 1 : 3;
         s.socialReadings[newId] = r;
         s.RunningActivity(teacher) = SchoolServer::Activity{"TM", newId};
-        if (at == "start") s.WriteNextLesson(s.textLessonRoot, *req.teacher);
+        if (at == "start") s.WriteLesson(s.textLessonRoot, newId, *req.teacher);
         return Json(JsonText().Str("result", "OK").Str("socialReadingId", newId).Text());
     }
     if (at == "findLessonInfo") {

@@ -375,6 +375,21 @@ void dlgPresentBoard::OnBnClickedZoom() {
     CSingleLock lock(&theApp.m_stateLock, TRUE);
     path = pending != 0 ? theApp.m_viewedWork : theApp.m_viewSubjectFile;
   }
+  if (pending != 0 && !path.IsEmpty()) {
+    // The other PC names its work by the file name joined to the lesson folder, while works
+    // lie in the member folders below it: a path no cell has is taken by its file name.
+    CString probe = path;
+    if (m_grid.FindNextWork(-1, probe, nullptr) < 0) {
+      const CString name = path.Mid(path.ReverseFind('\\') + 1);
+      for (ThumbnailCell* cell : m_grid.Shown()) {
+        const CString& item = cell->m_itemPath;
+        if (!item.IsEmpty() && item.Mid(item.ReverseFind('\\') + 1).CompareNoCase(name) == 0) {
+          path = item;
+          break;
+        }
+      }
+    }
+  }
   if (pending != 0) {
     COLORREF colour = m_grid.FindCellBackColor(path);
     if (colour != static_cast<COLORREF>(-1)) background = colour;

@@ -187,7 +187,8 @@ protected:
 // Request 1: the picture is copied into the lesson, each member of the class gets a task of its
 // own, handed out once to its tablet, whose getDistributionImg answers with that picture.
 TEST_F(LessonRoutes, StartPublishesATaskPerTabletOnTheDistributedPicture) {
-    ASSERT_EQ("101", StartWithPicture());
+    // The lesson's number is the distribution's id, as the teacher program matches them.
+    ASSERT_EQ("1", StartWithPicture());
     const std::string folder = lessons + "1\\";
     EXPECT_EQ(Picture(), ReadAll(folder + "subject.png"));
     const std::string ini = ReadAll(folder + "Lesson.ini");

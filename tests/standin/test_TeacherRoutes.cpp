@@ -467,20 +467,25 @@ TEST_F(TeacherRoutesTest, StartedDistributionsWriteTheNextLesson) {
     server.SetLessonRoot(pictures, texts);
     LogIn();
     auto exists = [](const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    // The folder's number is the distribution's id: the teacher program takes a lesson folder
+    // for the running activity's only then.
     struct Case {
         const char* path;
         const char* body;
         std::string folder;
+        const char* idName;
+        const char* id;
     } cases[] = {
-        {"paintboard-start-async.action", "at=start&paintMode=1&distributionImgPath=a.png", pictures + "8\\"},
-        {"paintboard-start-async.action", "at=start&paintMode=2", pictures + "9\\"},
+        {"paintboard-start-async.action", "at=start&paintMode=1&distributionImgPath=a.png", pictures + "8\\",
+         "paintboardId", "8"},
+        {"paintboard-start-async.action", "at=start&paintMode=2", pictures + "9\\", "paintboardId", "9"},
         {"homework-distribution-async.action", "at=startDistribution&distributionMode=2&distributionFileName=w.png",
-         pictures + "10\\"},
-        {"social-reading-start-async.action", "at=start&distributionMode=1", texts + "1\\"},
+         pictures + "10\\", "homeworkId", "10"},
+        {"social-reading-start-async.action", "at=start&distributionMode=1", texts + "1\\", "socialReadingId", "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
-        Act(c.path, c.body);
+        EXPECT_EQ(c.id, JsonMember(Act(c.path, c.body), c.idName));
         std::ifstream in(c.folder + "Lesson.ini", std::ios::binary);
         std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(0u, ini.find("\xEF\xBB\xBF[Class]\r\n"));

@@ -415,6 +415,25 @@ TEST_F(Lessons, ZoomFindsTheWorksAndOpensTheViewOnTheMirroredOne) {
   Pump(40);
   KillTimer(nullptr, timer);
   EXPECT_STREQ(opened, fifth);
+  // As the other PC's screen state gives it: the work's file name joined to the lesson folder,
+  // though the work lies in its member's folder.
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_viewedWork = theApp.m_lessonFolder + fifth.Mid(fifth.ReverseFind('\\') + 1);
+    theApp.m_pendingWindowKind = 2;
+  }
+  ASSERT_STRNE(theApp.m_viewedWork, fifth);
+  opened.Empty();
+  timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+    std::vector<WindowStackEntry> stack = theApp.CopyWindowStack();
+    if (stack.empty() || stack.back().kind != WindowKindShingleView || !IsWindowVisible(stack.back().hwnd)) return;
+    opened = static_cast<ShingleView*>(stack.back().wnd)->m_itemPath;
+    PostMessage(stack.back().hwnd, WM_COMMAND, IDOK, 0);
+  });
+  PostMessage(board_->m_hWnd, WM_COMMAND, 1047, 0);
+  Pump(40);
+  KillTimer(nullptr, timer);
+  EXPECT_STREQ(opened, fifth) << "the mirrored view opens on the work the other PC shows";
   theApp.SetPendingWindowKind(0);
 }
 
