@@ -290,6 +290,12 @@ class LessonRun : public ::testing::Test {
       if (r.method == "POST" && r.Field("at") == at) found.push_back(r);
     return found;
   }
+  // The tablets' sends as the server received them.
+  int Sends() {
+    int n = 0;
+    for (const auto& r : server.Requests()) n += r.method == "POST" && r.HasField("studentStrokeData");
+    return n;
+  }
   std::string LessonFolder() const { return lessons + "\\1"; }
   std::string MemberFolder(int twin) const {
     char name[16];
@@ -579,7 +585,9 @@ TEST_F(LessonRun, PictureFromDistributionToBlackboard) {
       << "the blackboard PC did not open the enlarged view:\n" << DescribeBoard();
   if (!boardView) agent.Shot(shots + "\\lesson_7_board_screen.png", 0);
   for (const PcAgent::Window& w : agent.Windows(boardPid))
-    if (w.hwnd == boardView) EXPECT_EQ(w.text, TextOf(view)) << "the blackboard PC shows another work";
+    if (w.hwnd == boardView) {
+      EXPECT_EQ(w.text, TextOf(view)) << "the blackboard PC shows another work";
+    }
   BoardShot(boardView, "7_board_view");
   Shot(view, "7_teacher_view");
   // Back on the board and mirrored again: the blackboard's cells and cache equal the teacher's.
@@ -629,6 +637,66 @@ TEST_F(LessonRun, PictureFromDistributionToBlackboard) {
     EXPECT_EQ(log.find("not available in this build"), std::string::npos);
   }
   EXPECT_EQ(agent.Find("TavLumora", nullptr, 0), 0u) << "a program is left on the blackboard PC";
+}
+
+// A send the network cuts off: the tablet keeps the drawing, nothing is written, and the
+// next "送信" writes one work with it.
+TEST_F(LessonRun, SendCutOffKeepsTheDrawing) {
+  ASSERT_NO_FATAL_FAILURE(StartPcs());
+  ASSERT_NO_FATAL_FAILURE(Login());
+  ASSERT_NO_FATAL_FAILURE(DistributePicture());
+  Twin& twin = *StartTwin(1);
+  HWND paintboard = OpenTask(twin);
+  ASSERT_NE(paintboard, nullptr);
+  Draw(twin, paintboard);
+  // Cut until cleared: the client library tries a request that got no reply once more.
+  standin::Fault cut;
+  cut.kind = standin::Fault::Kind::CloseNoReply;
+  server.SetFault("classworkstudent/paintboard-async.action", cut);
+  ASSERT_TRUE(PressSend(twin, paintboard));
+  ASSERT_TRUE(WaitUntil([&] { return Sends() > 0 && twin.Box(paintboard) == nullptr; }, 30000)) << "no send";
+  // The paintboard answers again once the send is over; it stays, and nothing was written.
+  DWORD_PTR answer = 0;
+  ASSERT_NE(SendMessageTimeoutA(paintboard, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &answer), 0);
+  EXPECT_EQ(twin.Paintboard(), paintboard) << "the paintboard closed on the failed send";
+  EXPECT_TRUE(Works(1).empty()) << "a cut-off send wrote a work";
+  Shot(paintboard, "fault_send_cut");
+  server.ClearFaults();
+  const int cutSends = Sends();
+  ASSERT_TRUE(PressSend(twin, paintboard));
+  ASSERT_TRUE(WaitUntil([&] { return Works(1).size() == 1; }, 30000)) << "the second send wrote no work";
+  const std::string strokes =
+      ReadBytes(MemberFolder(1) + "\\" + Works(1)[0].substr(0, Works(1)[0].size() - 4) + ".stk");
+  libstroke::StrokeSet set;
+  ASSERT_TRUE(set.Parse(reinterpret_cast<const uint8_t*>(strokes.data()), strokes.size()));
+  EXPECT_EQ(set.GetStrokeCount(), 1u) << "the drawing was not kept";
+  EXPECT_TRUE(WaitUntil([&] { return twin.Paintboard() == nullptr; }, 20000)) << "the sent paintboard stays";
+  EXPECT_EQ(Sends(), cutSends + 1);
+  EXPECT_EQ(Works(1).size(), 1u) << "one send, one work";
+}
+
+// Every request cut off at the login: the teacher is told, and a later login works.
+TEST_F(LessonRun, LoginCutOffIsToldAndALaterLoginWorks) {
+  ASSERT_NO_FATAL_FAILURE(StartPcs());
+  standin::Fault cut;
+  cut.kind = standin::Fault::Kind::CloseNoReply;
+  server.SetFault("*", cut);
+  PostMessageA(bar, WM_COMMAND, 1004, 0);
+  HWND failed = WaitBox(teacher.Pid(), "サーバへの接続に失敗しました", 60000);
+  ASSERT_NE(failed, nullptr) << "no box for the cut-off request:\n" << Describe(teacher.Pid());
+  Shot(failed, "fault_login_cut_box");
+  Press(failed, IDOK);
+  HWND question = WaitBox(teacher.Pid(), "ログインしていません", 30000);
+  ASSERT_NE(question, nullptr) << "no box for the failed login:\n" << Describe(teacher.Pid());
+  Shot(question, "fault_login_cut_question");
+  Press(question, IDNO);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(bar) && FindBox(teacher.Pid(), "") == nullptr; }, 30000))
+      << Describe(teacher.Pid());
+  EXPECT_TRUE(server.SessionId(kLogin).empty());
+  EXPECT_EQ(Registered(BoardLogText()), 0) << "the blackboard PC was registered without a login";
+  server.ClearFaults();
+  ASSERT_NO_FATAL_FAILURE(Login());
+  Shot(bar, "fault_login_cut_after");
 }
 
 // A broken picture in a member folder: that cell stays empty on both PCs and nothing stops.
