@@ -320,6 +320,8 @@ inline Raster ReadPicture(const std::string& path) {
   return r;
 }
 
+inline int Luminance(uint32_t c) { return (((c >> 16) & 0xFF) * 3 + ((c >> 8) & 0xFF) * 6 + (c & 0xFF)) / 10; }
+
 // Share of the pixels within tolerance of a colour.
 inline double ShareOf(const Raster& r, uint32_t colour, int tolerance = 12) {
   if (r.Empty()) return 0;

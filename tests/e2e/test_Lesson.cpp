@@ -520,7 +520,18 @@ TEST_F(LessonRun, PictureFromDistributionToBlackboard) {
   }
 
   // 4. Tablets 1 and 2 draw and send; tablet 3 draws and is collected from the board.
-  for (auto& twin : twins) Draw(*twin, paintboards[static_cast<size_t>(twin->number)]);
+  for (auto& twin : twins) {
+    HWND paintboard = paintboards[static_cast<size_t>(twin->number)];
+    Draw(*twin, paintboard);
+    // The line shows on the tablet's canvas, over the picture.
+    const POINT on = PaintboardLayout(paintboard).Canvas(0.5, LineHeight(twin->number));
+    EXPECT_TRUE(WaitUntil([&] {
+      Raise(paintboard);
+      const Raster screen = ReadClient(paintboard);
+      return !screen.Empty() && on.y < screen.height && Luminance(screen.At(on.x, on.y)) < 80;
+    }, 20000)) << twin->clientId << " does not show its line";
+    Shot(paintboard, "4_" + twin->clientId);
+  }
   for (int n = 1; n <= 2; ++n) {
     Twin& twin = *twins[static_cast<size_t>(n - 1)];
     ASSERT_TRUE(PressSend(twin, paintboards[static_cast<size_t>(n)])) << twin.clientId << ": no question on 送信";
@@ -536,6 +547,10 @@ TEST_F(LessonRun, PictureFromDistributionToBlackboard) {
   Press(collect, IDOK);
   EXPECT_TRUE(WaitUntil([&] { return !Posts("collectUserData").empty(); }, 20000));
   EXPECT_TRUE(WaitUntil([&] { return Works(3).size() == 1; }, 40000)) << "tablet03's work was not collected";
+  for (auto& twin : twins) {
+    // The sent drawing is kept in a recovery file in the tablet's temporary folder.
+    EXPECT_TRUE(WaitUntil([&] { return !FilesIn(twin->temp, "pallv_pb_*.rcv").empty(); }, 20000)) << twin->clientId;
+  }
   for (int n = 1; n <= 3; ++n) {
     const std::vector<std::string> works = Works(n);
     ASSERT_EQ(works.size(), 1u) << "member " << n;
