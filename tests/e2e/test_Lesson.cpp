@@ -4,10 +4,10 @@
 // person or the network would do it (commands and mouse messages to the windows, the
 // programs' files, logs and requests); every wait is for a condition, with a bound.
 //
-// Wine shows no Direct2D window frame (README): the tablets' paintboards and the enlarged
-// view's player are checked by what they write and report (downloads, sends, the playback
-// bar's buttons), the collection boards by their grids on the screen and their thumbnail
-// caches.
+// The tablets' paintboards and the boards' grids are read from the screen. The strokes the
+// boards lay over their thumbnails and the enlarged view's replay go through Direct2D window
+// targets, whose frames Wine does not show (README): they are checked by what the programs
+// write and report instead (the stroke files, the thumbnail caches, the playback bar's buttons).
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
