@@ -337,7 +337,14 @@ void Respond(const std::string& step, std::vector<Answer> answers, DWORD ms = 60
       if (!IsWindowEnabled(w)) {
         if (std::find(notices.begin(), notices.end(), w) == notices.end()) {
           notices.push_back(w);
-          Shot(w, ShotPath(step + "_notice"));
+          // A notice gets its text just after it shows; its thread is busy meanwhile, so
+          // the text is read as the system keeps it, without asking the window.
+          HWND message = GetDlgItem(w, 1201);
+          WaitFor([&] {
+            char text[8] = {};
+            return !message || GetWindowTextA(message, text, sizeof text) > 0;
+          }, 2000);
+          ScreenShot(w, ShotPath(step + "_notice"));
         }
         continue;
       }
@@ -412,6 +419,14 @@ void Respond(const std::string& step, std::vector<Answer> answers, DWORD ms = 60
 void Command(int id, int notification = 0) {
   PostMessageA(g_room->bar, WM_COMMAND, MAKEWPARAM(id, notification),
                reinterpret_cast<LPARAM>(GetDlgItem(g_room->bar, id)));
+}
+
+// A command of the send menu: button 1 opens the menu, which is saved and closed (it is
+// modal), and the chosen command goes to the bar as the menu would send it.
+void MenuCommand(const std::string& step, int id) {
+  Command(kSend);
+  Respond(step + "_menu", {{"<menu>", 0, CloseMenu}});
+  Command(id);
 }
 
 bool ButtonShown(int id) {
@@ -703,20 +718,19 @@ TEST_F(Tour, T02_Minimize) {
 }
 
 TEST_F(Tour, T03_SendMenu) {
-  Command(kSend);
-  Respond("send_menu", {{"<menu>", 0, CloseMenu}});
-  // The menu window shows no texts to another process; without a camera ("カメラ起動")
-  // there is nothing to take a photo with under Wine.
-  Skip("send menu: Wine has no camera, so \"カメラ起動\" is never offered (command 32794 is posted instead)");
-  Command(kMenuCancel);  // "やめる": nothing happens
+  // "やめる": the menu closes and nothing happens.
+  MenuCommand("menu_cancel", kMenuCancel);
   Respond("menu_cancel", {});
+  // Without a camera ("カメラ起動") there is nothing to take a photo with under Wine; the
+  // menu offers none, and the camera command is posted by itself later.
+  Skip("send menu: Wine has no camera, so \"カメラ起動\" is never offered (command 32794 is posted instead)");
 }
 
 TEST_F(Tour, T04_DistributeOnly) {
   EnsurePenSoftware();
   const size_t mark = RequestMark();
   const std::string helperBefore = HelperLog(r->penHelperLog);
-  Command(kDistributeOnly);
+  MenuCommand("distribute_only", kDistributeOnly);
   Respond("distribute_only", {{"電子黒板の画面を送信しますか", kThird}});  // "この画面"
   EXPECT_TRUE(WaitFor([&] { return CountRequests(mark, kPaintboard, "start", "paintMode", "3") >= 1; }, 20000));
   // The pen software's tool windows were hidden for the capture and shown again.
@@ -744,7 +758,7 @@ void RunSend(const SendCase& c) {
   const int captures = c.boardCapture ? Served(c.boardCapture) : 0;
   std::vector<Answer> answers = {{"を締め切り、", IDOK}, {"しばらくすると[OK]ボタン", IDOK, nullptr, false}};
   if (c.asksSource) answers.push_back({"電子黒板の画面を送信しますか", c.boardCapture ? IDOK : kThird});
-  Command(c.command);
+  MenuCommand(c.name, c.command);
   Respond(c.name, answers);
   EXPECT_GE(CountRequests(mark, kPaintboard, "end"), 1) << "the running distribution was not ended";
   // The blackboard PC's capture starts the distribution with its own session and tells
@@ -775,7 +789,7 @@ TEST_F(Tour, T05_PictureCommands) {
 TEST_F(Tour, T06_Worksheet) {
   EnsurePenSoftware();
   const size_t mark = RequestMark();
-  Command(kWorksheet);
+  MenuCommand("worksheet", kWorksheet);
   Respond("worksheet", {{"を締め切り、", IDOK},
                         {"しばらくすると[OK]ボタン", IDOK, nullptr, false},
                         {"電子黒板の画面を送信しますか", kThird},
@@ -788,7 +802,7 @@ TEST_F(Tour, T07_ToBlackboard) {
   EnsurePenSoftware();
   const int shows = Served(350);
   const std::vector<std::string> before = FilesIn(r->boardTemp + "\\bd_img");
-  Command(kToBlackboard);
+  MenuCommand("to_blackboard", kToBlackboard);
   Respond("to_blackboard", {});
   ASSERT_TRUE(WaitServed(350, shows)) << "the picture was not shown on the blackboard PC";
   const std::vector<std::string> after = FilesIn(r->boardTemp + "\\bd_img");
@@ -806,7 +820,7 @@ TEST_F(Tour, T08_Texts) {
   const size_t mark = RequestMark();
   const std::vector<std::string> before = FilesIn(r->textFolder, "*.txt");
   std::vector<std::string> during;
-  Command(kTextSend);
+  MenuCommand("text_send", kTextSend);
   Respond("text_send", {{"<file>", 0, ChooseFile(r->texts + "\\lesson.txt")},
                         {"開始しました", 0,
                          [&](HWND w) {
@@ -826,7 +840,7 @@ TEST_F(Tour, T08_Texts) {
 
   // A blank text to edit: the delivery starts without a question.
   const size_t blankMark = RequestMark();
-  Command(kBlankText);
+  MenuCommand("blank_text", kBlankText);
   Respond("blank_text", {});
   EXPECT_TRUE(WaitFor([&] { return CountRequests(blankMark, kSocialReading, "start", "distributionMode", "2") >= 1; }, 10000));
 }
@@ -834,7 +848,7 @@ TEST_F(Tour, T08_Texts) {
 TEST_F(Tour, T09_Camera) {
   // The text delivery still runs: the camera asks to end it first.
   const size_t mark = RequestMark();
-  Command(kCamera);
+  MenuCommand("camera", kCamera);
   Respond("camera", {{"写真を撮影しますか", IDOK}, {"", 0, CloseAny, false}});
   EXPECT_GE(CountRequests(mark, kSocialReading, "finish"), 1) << "the text delivery was not ended (request 39)";
   GTEST_SKIP() << "Wine has no camera: the camera window cannot show a picture, only its failure box was answered";
@@ -907,17 +921,19 @@ TEST_F(Tour, T14_Reconnect) {
   // blackboard PC is not told to log out.
   const size_t mark = RequestMark();
   const int logouts = Served(990);
+  const int connects = Served(300);
   Command(kReconnect);
   Respond("reconnect", {{"ログイン先生に接続", 0, [](HWND) {}, false}});
   EXPECT_TRUE(WaitFor([] { return ButtonShown(kSend); }, 20000));
   EXPECT_GE(CountRequests(mark, kSession), 2);
   EXPECT_EQ(Served(990), logouts);
+  EXPECT_TRUE(WaitServed(300, connects)) << "the bar did not register with the blackboard PC again";
 }
 
 TEST_F(Tour, T15_SlideShow) {
   // A lesson activity runs into the end of the tour: a blank sheet.
   const size_t mark = RequestMark();
-  Command(kBlank);
+  MenuCommand("blank_for_end", kBlank);
   Respond("blank_for_end", {{"を締め切り、", IDOK, nullptr, false}, {"しばらくすると[OK]ボタン", IDOK, nullptr, false}});
   EXPECT_TRUE(WaitFor([&] { return CountRequests(mark, kPaintboard, "start", "paintMode", "2") >= 1; }, 10000));
 
