@@ -655,6 +655,8 @@ TEST_F(Tour, T00_BlackboardBar) {
   BoardRespond("board_list", {{"データがまだありません", IDOK}});
   BoardCommand(kConnect);   // the login dialog, cancelled
   BoardRespond("board_connect", {{"ログイン先生に接続", IDCANCEL}});
+  BoardCommand(kQuiz);      // the quiz wants a teacher first: the login dialog, cancelled
+  BoardRespond("board_quiz", {{"ログイン先生に接続", IDCANCEL}});
   EXPECT_TRUE(r->agent.Alive(r->boardPid));
   BoardSweep("board_bar_done", false);
 }
