@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -160,18 +159,23 @@ void BoardSweep(const std::string& step, bool restoreBar = true) {
   }
   if (!restoreBar) return;
   for (const PcAgent::Window& w : r.agent.Windows(r.boardPid)) {
-    if (w.visible && w.cls == "#32770" && (w.text == kFullWidthSpace)) {
+    if (w.visible && w.cls == "#32770" && w.text == kFullWidthSpace) {
       r.agent.Post(w.hwnd, WM_COMMAND, IDCANCEL, 0);  // "初期": the bar comes back
       r.boardShot.erase(w.hwnd);
     }
   }
 }
 
-// A window of the blackboard program of that class that is not its tool bar.
+// A shown top-level window of the blackboard program of that class (and that condition).
 uint64_t BoardWindow(const char* cls, const std::function<bool(const PcAgent::Window&)>& also = nullptr) {
   for (const PcAgent::Window& w : g_room->agent.Windows(g_room->boardPid))
     if (w.visible && w.cls == cls && (!also || also(w))) return w.hwnd;
   return 0;
+}
+
+// The blackboard PC's minimized bar stands in for its tool bar.
+bool BoardMinimized() {
+  return BoardWindow("#32770", [](const PcAgent::Window& w) { return w.text == kFullWidthSpace; }) != 0;
 }
 
 // The blackboard PC's own bar, pressed through the agent: each window of its program is
@@ -201,14 +205,15 @@ void BoardRespond(const std::string& step, std::vector<BoardAnswer> answers, DWO
       BoardAnswer* answer = nullptr;
       for (BoardAnswer& a : answers)
         if (text.find(a.has) != std::string::npos && (!answer || (answer->uses > 0 && a.uses == 0))) answer = &a;
-      r.agent.Shot(ShotPath("board_" + step + (answer ? "_answer" + std::to_string(answer - answers.data()) : "_other")),
-                   w.hwnd);
+      const std::string label = answer ? "_answer" + std::to_string(answer - answers.data()) : "_other";
+      r.agent.Shot(ShotPath("board_" + step + label), w.hwnd);
       const int button = answer ? answer->button : IDCANCEL;
       if (answer)
         ++answer->uses;
       else
         ADD_FAILURE() << step << ": unexpected window on the blackboard PC: " << w.cls << " \"" << text << "\"";
-      r.agent.Post(w.hwnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), static_cast<LPARAM>(r.agent.FindChild(w.hwnd, button)));
+      r.agent.Post(w.hwnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                   static_cast<LPARAM>(r.agent.FindChild(w.hwnd, button)));
       handled.push_back(w.hwnd);
       break;
     }
@@ -232,7 +237,8 @@ void BoardRespond(const std::string& step, std::vector<BoardAnswer> answers, DWO
 
 void BoardCommand(int id) {
   const uint64_t bar = BoardWindow("TavLumora");
-  g_room->agent.Post(bar, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), static_cast<LPARAM>(g_room->agent.FindChild(bar, id)));
+  g_room->agent.Post(bar, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                     static_cast<LPARAM>(g_room->agent.FindChild(bar, id)));
 }
 
 // --- the teacher PC: answering its windows ----------------------------------------------------
@@ -537,8 +543,8 @@ std::string StartClassroom(Classroom& r) {
   }
   const std::string port = std::to_string(r.port);
   WriteIni(r.boardDir + "\\DODAZOZUV.INI",
-           {"[system]", "log=INFO", "MediaBoard=1", "port=" + port, "corvelle=" + r.share, "temppath=" + r.boardTemp + "\\",
-            "[Config]", "URL=" + url, "AutoSend=1", "[socialboad]", "Ext=png,rvd", "reload=5"});
+           {"[system]", "log=INFO", "MediaBoard=1", "port=" + port, "corvelle=" + r.share,
+            "temppath=" + r.boardTemp + "\\", "[Config]", "URL=" + url, "AutoSend=1", "[socialboad]", "Ext=png,rvd", "reload=5"});
   WriteIni(r.teacherDir + "\\DODAZOZUV.INI",
            {"[system]", "log=INFO", "MediaBoard=0", "ip=127.0.0.1:" + port, "port=" + port, "boardPath=" + r.boardTemp,
             "corvelle=" + r.share, "temppath=" + r.teacherWork, "[Config]", "URL=" + url, "AutoSend=1",
@@ -551,7 +557,8 @@ std::string StartClassroom(Classroom& r) {
   r.agent.RegClass("TavLumoraTour.Slides\\shell\\open\\command", open);
   r.agent.RegClass(".png", "TavLumoraTour.Picture");
   r.agent.RegClass("TavLumoraTour.Picture\\shell\\open\\command", open);
-  r.boardPid = r.agent.Start(r.boardDir, "\"" + r.boardDir + "\\TavLumora.exe\"", {"BOARDHELPER_LOG=" + r.boardHelperLog});
+  r.boardPid =
+      r.agent.Start(r.boardDir, "\"" + r.boardDir + "\\TavLumora.exe\"", {"BOARDHELPER_LOG=" + r.boardHelperLog});
   if (!r.boardPid) return "the agent could not start the blackboard PC's program";
   const bool listening = WaitFor(
       [&] {
@@ -701,11 +708,7 @@ TEST_F(Tour, T02_Minimize) {
   Respond("minimize_board", {{"どちらを最小化しますか", IDOK}});
   EXPECT_TRUE(WaitServed(402, closes));
   EXPECT_EQ(LastReply(402), "ok");
-  bool boardMini = WaitFor([] { return BoardWindow("#32770", [](const PcAgent::Window& w) {
-                                         return w.text == kFullWidthSpace;
-                                       }) != 0; },
-                           10000);
-  EXPECT_TRUE(boardMini) << "the blackboard PC's bar did not minimize";
+  EXPECT_TRUE(WaitFor(BoardMinimized, 10000)) << "the blackboard PC's bar did not minimize";
   BoardSweep("minimized");  // saved, then "初期" brings its bar back
   EXPECT_TRUE(WaitFor([] { return BoardWindow("TavLumora") != 0; }, 10000));
 
@@ -812,7 +815,7 @@ TEST_F(Tour, T07_ToBlackboard) {
   EXPECT_EQ(LastReply(350), "ok");
   // The blackboard PC opened it with the program registered for pictures.
   EXPECT_TRUE(WaitFor([&] { return HelperLog(r->boardHelperLog).find(".png") != std::string::npos; }, 10000));
-  WaitFor([] { return BoardWindow("#32770", [](const PcAgent::Window& w) { return w.text == kFullWidthSpace; }) != 0; }, 5000);
+  WaitFor(BoardMinimized, 5000);
   BoardSweep("picture_shown");
 }
 
@@ -844,7 +847,8 @@ TEST_F(Tour, T08_Texts) {
   const size_t blankMark = RequestMark();
   MenuCommand("blank_text", kBlankText);
   Respond("blank_text", {});
-  EXPECT_TRUE(WaitFor([&] { return CountRequests(blankMark, kSocialReading, "start", "distributionMode", "2") >= 1; }, 10000));
+  EXPECT_TRUE(WaitFor(
+      [&] { return CountRequests(blankMark, kSocialReading, "start", "distributionMode", "2") >= 1; }, 10000));
 }
 
 TEST_F(Tour, T09_Camera) {
@@ -890,7 +894,9 @@ TEST_F(Tour, T11_Alarm) {
   BoardSweep("countdown", false);
   if (countdown) {
     r->agent.Post(countdown, WM_COMMAND, IDCANCEL, 0);
-    EXPECT_TRUE(WaitFor([&] { return BoardWindow("#32770", [&](const PcAgent::Window& w) { return w.hwnd == countdown; }) == 0; }, 10000));
+    EXPECT_TRUE(WaitFor(
+        [&] { return BoardWindow("#32770", [&](const PcAgent::Window& w) { return w.hwnd == countdown; }) == 0; },
+        10000));
   }
 }
 
