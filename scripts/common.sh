@@ -18,12 +18,13 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree=;winemenubuilder.exe=d}"
 # LC_ALL=ja_JP.UTF-8 gives Wine code page 932; set per Wine call so bash itself keeps its locale.
 WINE_LOCALE=ja_JP.UTF-8
 
-# start_display: Xvfb on a free display number; sets DISPLAY and XVFB_PID.
+# start_display [WxHxD]: Xvfb (default 1920x1080x24) on a free display number; sets DISPLAY
+# and XVFB_PID.
 start_display() {
   local n
   for n in $(seq 90 199); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "${1:-1920x1080x24}" -nolisten tcp >/dev/null 2>&1 &
     XVFB_PID=$!
     local i
     for i in $(seq 1 100); do

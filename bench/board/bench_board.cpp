@@ -40,15 +40,6 @@ BenchLesson& Lesson() {
   return lesson;
 }
 
-double DecodeAll() {
-  auto start = std::chrono::steady_clock::now();
-  for (const std::string& work : Lesson().works) {
-    Image image;
-    if (!image.LoadFile(work.c_str(), false, 4)) return -1;
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // LoadLesson to the 40th reply, on a grid whose worker is already running.
 double LoadToLastReply(ctrlPresentThumbnail& grid, ReplyWindow& replies) {
   grid.ClearCells();
@@ -65,7 +56,7 @@ double LoadToLastReply(ctrlPresentThumbnail& grid, ReplyWindow& replies) {
 void BM_WorkDecodes(benchmark::State& state) {
   Lesson();
   for (auto _ : state) {
-    double seconds = DecodeAll();
+    double seconds = DecodeAll(Lesson().works);
     if (seconds < 0) state.SkipWithError("a work did not decode");
     state.SetIterationTime(seconds);
   }
@@ -84,7 +75,7 @@ void BM_LessonToLastReply(benchmark::State& state) {
   for (auto _ : state) {
     double b = LoadToLastReply(grid, replies);
     state.PauseTiming();
-    double d = DecodeAll();
+    double d = DecodeAll(Lesson().works);
     state.ResumeTiming();
     if (b < 0 || d < 0) {
       state.SkipWithError("the lesson did not render");

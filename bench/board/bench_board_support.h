@@ -3,8 +3,11 @@
 // pointed at a demo lesson that the benchmark makes in a temporary folder.
 #include <windows.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
+#include "picture/image.h"
 #include "support/lesson_folder.h"
 #include "support/temp_folder.h"
 #include "teacher/app/appTavLumora.h"
@@ -39,4 +42,15 @@ inline std::string MakeBenchLesson(const TempFolder& temp, const char* name, int
   theApp.m_lessonFolder = lesson.c_str();
   theApp.m_boardDisplayMode = displayMode;
   return lesson;
+}
+
+// The comparison the board's figures are read against: the works' pictures decoded one
+// after the other as the board's worker decodes them. Seconds, or -1 when one fails.
+inline double DecodeAll(const std::vector<std::string>& works) {
+  auto start = std::chrono::steady_clock::now();
+  for (const std::string& work : works) {
+    Image image;
+    if (!image.LoadFile(work.c_str(), false, 4)) return -1;
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

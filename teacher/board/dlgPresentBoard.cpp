@@ -638,7 +638,8 @@ void RunCollectionBoard(CWnd* bar) {
   }
   dlgPresentBoard* board = new dlgPresentBoard(bar);
   if (CurrentLessonFolder().GetLength() < 2) {
-    theApp.ShowBox("データがまだありませんので、一覧は開けません。", MB_OK);
+    CMessageBox notice(bar);
+    notice.ShowMessage(0, "データがまだありませんので、一覧は開けません。");
     delete board;
     return;
   }

@@ -81,15 +81,25 @@ TEST_F(ListTest, WithoutALessonFolderTheBoardDoesNotOpen) {
     theApp.m_subjectScreenPath = (empty + "{<}\\").c_str();
   }
   SetLesson("");
+  // The program's own box, as every other notice of the bar: one OK button.
   bool opened = false;
+  CString notice;
+  bool okOnly = false;
   BoxDriver driver;
   driver.At(500, [&](CWnd* top) {
     opened = dynamic_cast<dlgPresentBoard*>(top) != nullptr;
-    static_cast<CDialog*>(top)->EndDialog(IDCANCEL);
+    if (CMessageBox* box = dynamic_cast<CMessageBox*>(top)) {
+      notice = box->m_message;
+      okOnly = BoxDriver::Visible(box, IDOK) && !BoxDriver::Visible(box, IDCANCEL);
+      BoxDriver::Click(box, IDOK);
+    } else {
+      static_cast<CDialog*>(top)->EndDialog(IDCANCEL);
+    }
   });
   bar->SendMessage(WM_COMMAND, IDC_BAR_LIST, 0);
-  ASSERT_EQ(1u, Boxes().size());
-  EXPECT_EQ("データがまだありませんので、一覧は開けません。", Boxes()[0]);
+  EXPECT_STREQ("データがまだありませんので、一覧は開けません。", notice.GetString());
+  EXPECT_TRUE(okOnly);
+  EXPECT_TRUE(Boxes().empty());
   EXPECT_FALSE(opened);
 }
 
