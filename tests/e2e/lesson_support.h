@@ -16,6 +16,7 @@
 
 #include "picture/image.h"
 #include "support/files.h"
+#include "two_pc_files.h"
 
 namespace lesson {
 
@@ -48,19 +49,7 @@ inline std::string ReadBytes(const std::string& path) {
   return bytes;
 }
 
-// Names of the files (not folders) in a folder matching a pattern such as "*.png".
-inline std::vector<std::string> FilesIn(const std::string& folder, const char* pattern = "*") {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((folder + "\\" + pattern).c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-  } while (FindNextFileA(find, &found));
-  FindClose(find);
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using two_pc::FilesIn;
 
 inline void PumpMessages() {
   MSG msg;

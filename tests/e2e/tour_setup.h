@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "two_pc_files.h"
 
 namespace tour {
 
@@ -31,25 +32,12 @@ inline void WriteIni(const std::string& path, const std::vector<std::string>& li
   WriteFileText(path, text);
 }
 
-// The names of the files (not folders) in a folder.
-inline std::vector<std::string> FilesIn(const std::string& folder, const char* pattern = "*") {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((folder + "\\" + pattern).c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-  } while (FindNextFileA(find, &found));
-  FindClose(find);
-  return names;
-}
+using two_pc::FilesIn;
 
 // Every day's log of a program's work folder, oldest first (a tour may pass midnight).
 inline std::string ReadLogs(const std::string& workFolder) {
-  std::vector<std::string> names = FilesIn(workFolder + "log", "tavlumora_*.log");
-  std::sort(names.begin(), names.end());
   std::string text;
-  for (const std::string& name : names) text += ReadFileText(workFolder + "log\\" + name);
+  for (const std::string& name : FilesIn(workFolder + "log", "tavlumora_*.log")) text += ReadFileText(workFolder + "log\\" + name);
   return text;
 }
 
