@@ -7,6 +7,7 @@
 #include <string>
 
 #include "BoxDriver.h"
+#include "bar_test_support.h"
 #include "classlib/sync.h"
 #include "support/temp_folder.h"
 #include "teacher/app/MonitorLayout.h"
@@ -20,16 +21,6 @@
 
 namespace {
 
-void RegisterBarClass() {
-  WNDCLASSA dialogClass = {};
-  ASSERT_TRUE(GetClassInfoA(nullptr, "#32770", &dialogClass));
-  WNDCLASSA existing = {};
-  if (GetClassInfoA(GetModuleHandleA(nullptr), "TavLumora", &existing)) return;
-  dialogClass.hInstance = GetModuleHandleA(nullptr);
-  dialogClass.lpszClassName = "TavLumora";
-  ASSERT_TRUE(RegisterClassA(&dialogClass));
-}
-
 // The bar, with the browser start recorded instead of run.
 class TestBar : public dlgTavLumora {
  public:
@@ -38,16 +29,6 @@ class TestBar : public dlgTavLumora {
  protected:
   void StartBrowser(const std::string& commandLine) override { started = commandLine; }
 };
-
-CString Member(CString appTavLumora::*member) {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  return theApp.*member;
-}
-
-int Activity() {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  return theApp.m_activity;
-}
 
 bool Visible(CWnd* bar, int id) { return (bar->GetDlgItem(id)->GetStyle() & WS_VISIBLE) != 0; }
 
@@ -73,16 +54,9 @@ class BarLoginTest : public ::testing::Test {
       theApp.WriteProfileString("Config", key, nullptr);
       theApp.WriteProfileString("system", key, nullptr);
     }
-    {
-      CSingleLock lock(&theApp.m_stateLock, TRUE);
-      theApp.m_windowStack.clear();
-    }
+    ResetBarState();
     theApp.m_autoSend = 1;
     theApp.m_mediaBoard = 0;
-    theApp.m_loginRequest = 0;
-    theApp.m_dlgPosition = 0;
-    theApp.m_startUpDlg = 0;
-    theApp.m_miniBar = nullptr;
     bar = new TestBar;
     ASSERT_TRUE(bar->Create(IDD_TAVLUMORA_DIALOG, nullptr));
   }
@@ -197,7 +171,7 @@ TEST_F(BarLoginTest, ReconnectEndsTheRunningActivityAndLogsInTheNextTeacher) {
   ASSERT_GE(requests.size(), 3u);
   EXPECT_EQ("end", requests[2].Field("at"));
   EXPECT_EQ(paintboard.GetString(), requests[2].Field("paintboardId"));
-  EXPECT_EQ(0, Activity());
+  EXPECT_EQ(0, theApp.Activity());
   EXPECT_STREQ("t02", Member(&appTavLumora::m_loginId).GetString());
   EXPECT_EQ(256, theApp.m_userId);
   EXPECT_TRUE(Member(&appTavLumora::m_paintboardId).IsEmpty());
@@ -256,7 +230,7 @@ TEST_F(BarLoginTest, EndAsksAboutATextDeliveryAndEndsItWithItsOwnCode) {
   ASSERT_TRUE(fixture.LogIn());
   char argument[] = "1&distributionTextPath=t.txt";
   theApp.ServerRequest(31, argument);
-  ASSERT_EQ(35, Activity());
+  ASSERT_EQ(35, theApp.Activity());
   fixture.server.ClearRequests();
   BoxDriver driver;
   CString asked, cancelCaption;
@@ -271,7 +245,7 @@ TEST_F(BarLoginTest, EndAsksAboutATextDeliveryAndEndsItWithItsOwnCode) {
   auto requests = fixture.server.Requests();
   ASSERT_GE(requests.size(), 3u);
   EXPECT_EQ("stop", requests.back().Field("at"));  // request 35, not 39
-  EXPECT_EQ(0, Activity());
+  EXPECT_EQ(0, theApp.Activity());
   EXPECT_FALSE(bar->IsWindowVisible());
 }
 
@@ -295,7 +269,7 @@ TEST_F(BarLoginTest, EndWithBlackboardCanLeaveTheActivityRunning) {
   Command(IDC_BAR_END);
   EXPECT_STREQ("ツールだけ終わる", ok.GetString());
   EXPECT_STREQ("授業を終わる", third.GetString());
-  EXPECT_EQ(9, Activity());
+  EXPECT_EQ(9, theApp.Activity());
   EXPECT_EQ(1u, fixture.server.Requests().size());  // the session check only
   EXPECT_FALSE(bar->IsWindowVisible());
 }
@@ -352,7 +326,7 @@ TEST_F(BarLoginTest, CaptureIsKeptOrDistributedByItsTarget) {
   EXPECT_EQ("start", requests[2].Field("at"));
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((pictures.Path() + file).c_str()));
   EXPECT_EQ(0u, file.find("ff_"));
-  EXPECT_EQ(9, Activity());
+  EXPECT_EQ(9, theApp.Activity());
   theApp.m_captureTarget = 0;
 }
 
