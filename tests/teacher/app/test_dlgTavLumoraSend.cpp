@@ -15,6 +15,7 @@
 #include "BoxDriver.h"
 #include "bar_test_support.h"
 #include "classlib/sync.h"
+#include "support/shot_path.h"
 #include "support/temp_folder.h"
 #include "teacher/app/MonitorLayout.h"
 #include "teacher/app/SendMenu.h"
@@ -30,14 +31,6 @@ namespace {
 
 using Ids = std::vector<unsigned>;
 using Strings = std::vector<std::string>;
-
-std::string ShotPath(const char* name) {
-  std::string dir = "Z:" SCREENSHOT_DIR "\\";
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  CreateDirectoryA(dir.c_str(), nullptr);
-  return dir + name;
-}
 
 // The bar with its menu recorded instead of run (realMenu: run it as the program does).
 class TestBar : public dlgTavLumora {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board_test_app.h"
+#include "support/shot_path.h"
 #include "print_shot.h"
 #include "picture/image.h"
 #include "support/files.h"
@@ -35,14 +36,6 @@ void Pump(int rounds = 3) {
     }
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
   }
-}
-
-std::string ShotPath(const char* name) {
-  std::string dir = "Z:" SCREENSHOT_DIR "/";
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  lesson_folder::MakeFolders(dir);
-  return dir + name;
 }
 
 // A PNG whose pixel colour the function gives (0xRRGGBB).
