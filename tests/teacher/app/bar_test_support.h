@@ -1,10 +1,11 @@
 #pragma once
 // What the tool bar's test programs share: the bar's window class, the application state
-// a bar starts from, and locked reads of the application's shared members.
+// a bar starts from, and the quiz result monitor's clock.
 #include <windows.h>
 #include <gtest/gtest.h>
 
 #include "classlib/sync.h"
+#include "support/locked_member.h"
 #include "teacher/app/appTavLumora.h"
 
 // The bar's template names the program's window class, a copy of the dialog class.
@@ -29,12 +30,6 @@ inline void ResetBarState() {
   theApp.m_loginRequest = 0;
   theApp.m_dlgPosition = 0;
   theApp.m_startUpDlg = 0;
-}
-
-// A shared text member of the application, read under its lock.
-inline CString Member(CString appTavLumora::*member) {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  return theApp.*member;
 }
 
 // A clock for the quiz result monitor whose page never completes under Wine: each reading

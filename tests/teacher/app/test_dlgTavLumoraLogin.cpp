@@ -78,8 +78,8 @@ TEST_F(BarLoginTest, ConnectFromTheListLogsInAndShowsTheSendButtons) {
   BoxDriver driver;
   PickTeacher(driver, 0);
   Command(IDC_BAR_CONNECT);
-  EXPECT_STREQ("t01", Member(&appTavLumora::m_loginId).GetString());
-  EXPECT_GE(Member(&appTavLumora::m_sessionId).GetLength(), 2);
+  EXPECT_STREQ("t01", Locked(&appTavLumora::m_loginId).GetString());
+  EXPECT_GE(Locked(&appTavLumora::m_sessionId).GetLength(), 2);
   EXPECT_EQ(255, theApp.m_userId);
   EXPECT_TRUE(bar->IsWindowVisible());
   EXPECT_TRUE(Visible(bar, IDOK));
@@ -93,7 +93,7 @@ TEST_F(BarLoginTest, ConnectCancelledLeavesTheBarAsItWas) {
   BoxDriver driver;
   PickTeacher(driver, -1);
   Command(IDC_BAR_CONNECT);
-  EXPECT_TRUE(Member(&appTavLumora::m_loginId).IsEmpty());
+  EXPECT_TRUE(Locked(&appTavLumora::m_loginId).IsEmpty());
   EXPECT_TRUE(bar->IsWindowVisible());
   EXPECT_TRUE(Visible(bar, IDC_BAR_CONNECT));
   EXPECT_TRUE(SchoolServerFixture::Boxes().empty());
@@ -125,8 +125,8 @@ TEST_F(BarLoginTest, RefusedLoginOffersTheBrowserLoginPage) {
     ASSERT_EQ(1u, SchoolServerFixture::Boxes().size());
     EXPECT_EQ("この先生はログインしていません。\nログインのためブラウザーを開きますか？", SchoolServerFixture::Boxes()[0]);
     EXPECT_EQ(c.expected, bar->started);
-    EXPECT_TRUE(Member(&appTavLumora::m_loginId).IsEmpty());
-    EXPECT_TRUE(Member(&appTavLumora::m_password).IsEmpty());
+    EXPECT_TRUE(Locked(&appTavLumora::m_loginId).IsEmpty());
+    EXPECT_TRUE(Locked(&appTavLumora::m_password).IsEmpty());
     EXPECT_TRUE(bar->IsWindowVisible());
   }
 }
@@ -152,8 +152,8 @@ TEST_F(BarLoginTest, HandOffLoginNeedsNoDialog) {
     Command(IDC_BAR_CONNECT);
     EXPECT_FALSE(dialogShown);
     EXPECT_EQ(0, theApp.m_loginRequest);
-    EXPECT_EQ(c.loggedIn, Member(&appTavLumora::m_sessionId).GetLength() >= 2);
-    EXPECT_EQ(c.loggedIn, !Member(&appTavLumora::m_loginId).IsEmpty());
+    EXPECT_EQ(c.loggedIn, Locked(&appTavLumora::m_sessionId).GetLength() >= 2);
+    EXPECT_EQ(c.loggedIn, !Locked(&appTavLumora::m_loginId).IsEmpty());
     EXPECT_TRUE(SchoolServerFixture::Boxes().empty());
   }
 }
@@ -162,7 +162,7 @@ TEST_F(BarLoginTest, ReconnectEndsTheRunningActivityAndLogsInTheNextTeacher) {
   ASSERT_TRUE(fixture.LogIn());
   char name[] = "a.png";
   ASSERT_EQ(1, theApp.ServerRequest(1, name));
-  const CString paintboard = Member(&appTavLumora::m_paintboardId);
+  const CString paintboard = Locked(&appTavLumora::m_paintboardId);
   fixture.server.ClearRequests();
   BoxDriver driver;
   PickTeacher(driver, 1);
@@ -172,9 +172,9 @@ TEST_F(BarLoginTest, ReconnectEndsTheRunningActivityAndLogsInTheNextTeacher) {
   EXPECT_EQ("end", requests[2].Field("at"));
   EXPECT_EQ(paintboard.GetString(), requests[2].Field("paintboardId"));
   EXPECT_EQ(0, theApp.Activity());
-  EXPECT_STREQ("t02", Member(&appTavLumora::m_loginId).GetString());
+  EXPECT_STREQ("t02", Locked(&appTavLumora::m_loginId).GetString());
   EXPECT_EQ(256, theApp.m_userId);
-  EXPECT_TRUE(Member(&appTavLumora::m_paintboardId).IsEmpty());
+  EXPECT_TRUE(Locked(&appTavLumora::m_paintboardId).IsEmpty());
   EXPECT_STREQ("送信", [&] { CString t; bar->GetDlgItemText(IDOK, t); return t; }().GetString());
   EXPECT_TRUE(bar->IsWindowVisible());
 }
@@ -189,7 +189,7 @@ TEST_F(BarLoginTest, ReconnectWithASessionTooShortTellsTheTeacher) {
   Command(IDC_BAR_RECONNECT);
   ASSERT_EQ(1u, SchoolServerFixture::Boxes().size());
   EXPECT_EQ("この先生はログインしていません。", SchoolServerFixture::Boxes()[0]);
-  EXPECT_TRUE(Member(&appTavLumora::m_loginId).IsEmpty());
+  EXPECT_TRUE(Locked(&appTavLumora::m_loginId).IsEmpty());
 }
 
 TEST_F(BarLoginTest, LoginFirstRunsTheQuizAgainOrExplainsAShortSession) {
@@ -207,7 +207,7 @@ TEST_F(BarLoginTest, LoginFirstRunsTheQuizAgainOrExplainsAShortSession) {
   EXPECT_EQ(dlgTavLumora::LoginStop, bar->LoginFirst(dlgTavLumora::LoginForQuiz));
   ASSERT_EQ(1u, SchoolServerFixture::Boxes().size());
   EXPECT_EQ("この先生はログインしていません。", SchoolServerFixture::Boxes()[0]);
-  EXPECT_TRUE(Member(&appTavLumora::m_loginId).IsEmpty());
+  EXPECT_TRUE(Locked(&appTavLumora::m_loginId).IsEmpty());
 
   // A cancelled login changes nothing.
   {
@@ -216,7 +216,7 @@ TEST_F(BarLoginTest, LoginFirstRunsTheQuizAgainOrExplainsAShortSession) {
   }
   PickTeacher(driver, -1);
   EXPECT_EQ(dlgTavLumora::LoginStop, bar->LoginFirst(dlgTavLumora::LoginForScreen));
-  EXPECT_STREQ("kept", Member(&appTavLumora::m_loginId).GetString());
+  EXPECT_STREQ("kept", Locked(&appTavLumora::m_loginId).GetString());
 }
 
 TEST_F(BarLoginTest, EndWithoutAutoSendClosesAtOnce) {
@@ -339,7 +339,7 @@ TEST_F(BarLoginTest, ReconnectClosesTheModelessQuizMonitorAndStopsTheQuizOnce) {
   // No page completes under Wine: the monitor's page wait gives up at once.
   static unsigned long long tick = 0;
   g_monitorTickMs = [] { return tick += 1000; };
-  auto* monitor = new CCapScreen(nullptr, Member(&appTavLumora::m_practiceId), 0);
+  auto* monitor = new CCapScreen(nullptr, Locked(&appTavLumora::m_practiceId), 0);
   ASSERT_TRUE(monitor->Create(CCapScreen::IDD, nullptr));
   monitor->ShowWindow(SW_SHOWNORMAL);
   const HWND window = monitor->m_hWnd;

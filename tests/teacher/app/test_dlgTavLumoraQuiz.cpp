@@ -129,7 +129,7 @@ TEST_F(QuizTest, GraphOfARunningQuestionnaireStaysOpenUntilItsMonitorCloses) {
   char choices[] = "4";
   ASSERT_EQ(1, theApp.ServerRequest(11, choices));
   theApp.SetActivity(19);
-  const CString practice = Member(&appTavLumora::m_practiceId);
+  const CString practice = Locked(&appTavLumora::m_practiceId);
   fixture.server.ClearRequests();
   CString question, third;
   {
@@ -251,7 +251,7 @@ TEST_F(QuizTest, HistoryWithoutEntriesOpensEntryZero) {
   Command(IDC_BAR_ANALYZER);
   EXPECT_STREQ("0", id.GetString());
   EXPECT_EQ(0, index);
-  EXPECT_TRUE(Member(&appTavLumora::m_analyzerHistory).IsEmpty());
+  EXPECT_TRUE(Locked(&appTavLumora::m_analyzerHistory).IsEmpty());
   EXPECT_TRUE(Actions().empty());
 }
 
