@@ -134,8 +134,8 @@ class appTavLumora : public CWinAppEx {
   void SetPendingWindowKind(int kind);
   int Activity();
   void SetActivity(int activity);
-  // The send parameters a distribution is started with (the send commands of the bar, of
-  // the board and of the camera set them; the board link reads them).
+  // The send parameters a distribution starts with: the send commands set them, the board
+  // link and the capture read them.
   int PaintMode();
   void SetPaintMode(int mode);
   void SetStrokeFlag(bool on);
