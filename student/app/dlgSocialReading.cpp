@@ -154,10 +154,31 @@ bool dlgSocialReading::OnGesture(const GESTUREINFO& info) {
 }
 
 LRESULT dlgSocialReading::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DISPLAYCHANGE) {
+    // A handler below may be waiting on a box over the scene it runs in: the rebuild
+    // would free that scene under it, so it waits until the outermost handler returns.
+    m_displayChanged = true;
+    if (m_handlerDepth == 0) RebuildForDisplay();
+    return 0;
+  }
+  ++m_handlerDepth;
+  const LRESULT result = HandleMessage(message, wParam, lParam);
+  if (--m_handlerDepth == 0) RebuildForDisplay();
+  return result;
+}
+
+void dlgSocialReading::RebuildForDisplay() {
+  while (m_displayChanged && m_hWnd && ::IsWindow(m_hWnd)) {
+    m_displayChanged = false;
+    ++m_handlerDepth;  // a box of the rebuild (a broken recovery file) holds off the next one
+    OnDisplayChange();
+    --m_handlerDepth;
+  }
+  m_displayChanged = false;
+}
+
+LRESULT dlgSocialReading::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_DISPLAYCHANGE:
-      OnDisplayChange();
-      return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case WM_APP_CONFIRM_URL:

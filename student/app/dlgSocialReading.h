@@ -46,6 +46,10 @@ class dlgSocialReading : public dlgSceneHost, public GestureSuper {
   void OnDestroy();
   void OnDisplayChange();
   void SaveRecoveryFile();
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void RebuildForDisplay();
 
   bool m_sent;
+  int m_handlerDepth = 0;
+  bool m_displayChanged = false;
 };

@@ -46,16 +46,19 @@ class FakePrompts : public ITextMarkPrompts {
  public:
   int Ask(HWND, const wchar_t* title, const wchar_t* text, const wchar_t*, const wchar_t*) override {
     asked.push_back(std::wstring(title) + L"/" + text);
+    WhileOpen();
     return Next(&answers, 2);
   }
   int Choose(HWND, const wchar_t* title, const std::vector<std::wstring>& rows) override {
     asked.push_back(std::wstring(title) + L"/" + rows[0] + L"," + rows[1]);
+    WhileOpen();
     return Next(&choices, -1);
   }
   int EditText(HWND owner, bool large, int picture, const wchar_t* title, const std::wstring& caption,
                std::wstring* text) override {
     asked.push_back(std::wstring(title) + L"/" + caption + L"/" + *text);
     pictures.push_back(picture);
+    WhileOpen();
     if (real) return real->EditText(owner, large, picture, title, caption, text);
     if (edits.empty()) return 2;
     *text = edits.front();
@@ -69,8 +72,14 @@ class FakePrompts : public ITextMarkPrompts {
   std::deque<int> answers, choices;
   std::deque<std::wstring> edits;
   ITextMarkPrompts* real = nullptr;  // the program's boxes, for the comment box's picture
+  // The display changes under the question of this index (0 first), sent to this window.
+  size_t displayChangeAt = SIZE_MAX;
+  HWND screen = nullptr;
 
  private:
+  void WhileOpen() {
+    if (asked.size() == displayChangeAt + 1 && screen) SendMessageW(screen, WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768));
+  }
   static int Next(std::deque<int>* queue, int otherwise) {
     if (queue->empty()) return otherwise;
     const int a = queue->front();
@@ -478,6 +487,65 @@ TEST_F(TextMarking, DisplayChangeKeepsTheMarksSentOrNot) {
   Run(s, L"?encId=D1");
   ASSERT_EQ(1u, Sends().size());
   EXPECT_EQ(std::vector<std::string>{"2,3,sc3,"}, MarksOf(Sends()[0]));
+}
+
+TEST_F(TextMarking, DisplayChangeUnderAnOpenBoxRebuildsOnceTheBoxIsAnswered) {
+  // The tablet turns while a question box of the marking screen is open: the scene that
+  // asked goes on with the answer, then the screen is built again with the result.
+  struct Case {
+    const char* name;
+    const wchar_t* query;
+    std::function<void(Screen&)> act;
+    size_t changeAt;
+    std::deque<int> answers, choices;
+    std::deque<std::wstring> edits;
+    const char* marks;      // after the rebuild
+    const wchar_t* text;    // after the rebuild, null: unchanged
+    int scene;              // the active scene after the rebuild
+  };
+  const auto tapMark = [](Screen& s) { Tap(s, 3); };
+  const Case cases[] = {
+      {"erase all", L"?encId=B1", [](Screen& s) { Click(s, d2dSceneSocialReading::IdEraseAll); }, 0, {1}, {}, {},
+       "", nullptr, 0},
+      {"mark menu left", L"?encId=B2", tapMark, 0, {}, {-1}, {}, "(2,3,0000FF,)", nullptr, 0},
+      {"comment box", L"?encId=B3", tapMark, 1, {}, {0}, {L"memo"}, "(2,3,0000FF,memo)", nullptr, 0},
+      {"erase one mark", L"?encId=B4", tapMark, 1, {1}, {1}, {}, "", nullptr, 0},
+      {"edit text", L"?encId=B5&dmode=1", [](Screen& s) { Click(s, d2dSceneSocialReading::IdEditText); }, 0, {}, {},
+       {L"あいうえお"}, "", L"あいうえお", 0},
+      {"send", L"?encId=B6", [](Screen& s) { Click(s, d2dSceneSocialReading::IdSend); }, 0, {1}, {}, {},
+       "(2,3,0000FF,)", nullptr, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompts = FakePrompts();
+    prompts.answers = c.answers;
+    prompts.choices = c.choices;
+    prompts.edits = c.edits;
+    prompts.displayChangeAt = c.changeAt;
+    const size_t sendsBefore = Sends().size();
+    Screen s;
+    s.steps = {
+        [&] { return View(s) && View(s)->HasLayout() && IsWindowVisible(s.m_hWnd); },
+        [&] {
+          View(s)->AddMark(2, 3, kBlue, nullptr);
+          const ComPtr<d2dControlSocialReading> before(View(s));  // held: its address stays its own
+          prompts.screen = s.m_hWnd;
+          c.act(s);
+          EXPECT_EQ(c.changeAt + 1, prompts.asked.size());
+          EXPECT_TRUE(IsWindow(s.m_hWnd));
+          EXPECT_EQ(c.scene, Controller(s)->GetActiveScene());
+          EXPECT_NE(before.Get(), View(s));  // built again after the box
+          EXPECT_EQ(c.marks, Show(View(s)->GetMarks()));
+          if (c.text) {
+            EXPECT_EQ(c.text, View(s)->GetText());
+          }
+          s.EndScreenMode();
+          return true;
+        },
+    };
+    Run(s, c.query);
+    EXPECT_EQ(sendsBefore + (c.scene == 1 ? 1 : 0), Sends().size());
+  }
 }
 
 TEST_F(TextMarking, RecoveryFileAcrossOpeningsSessionEndAndFailures) {
