@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,7 @@ const HomeworkSystem kFake = {FakeSystem::Tick, FakeSystem::Sleep, FakeSystem::O
 // The screen with its boxes recorded instead of shown.
 class Homework : public dlgHomework {
  public:
-  std::vector<std::wstring> failures, errors;
+  std::vector<std::wstring> failures, errors, lateResults;
   bool realErrorBox = false;
   d2dSceneHomework* Scene() const {
     return GetHomeworkController() ? GetHomeworkController()->GetTypedScene() : nullptr;
@@ -71,6 +72,7 @@ class Homework : public dlgHomework {
     errors.push_back(text);
     if (realErrorBox) dlgHomework::ShowError(text);
   }
+  void DiscardLateResult(std::unique_ptr<HomeworkResult> result) override { lateResults.push_back(result->message); }
 };
 
 class TestBrowser : public dlgMainBrowser {
@@ -359,4 +361,39 @@ TEST_F(HomeworkDialog, AScreenThatCannotStartEndsWith3) {
   EXPECT_EQ(3, Run(noCorrection, L"t3-x"));
   EXPECT_EQ(std::vector<std::wstring>{L"処理に失敗しました。\n\n『添削データが用意されていません。』"},
             noCorrection.failures);
+}
+
+TEST_F(HomeworkDialog, AScreenEndingMidTransferLetsGoOfItsPicturesHereAndDropsALateResult) {
+  server.SetFault("files/large.bin", Segmented(64 * 1024, 30));
+  Homework screen;
+  ComPtr<d2dSceneHomework> held;  // the worker's scene, looked at after the screen ended
+  Run(screen, L"hw-big", {[&] {
+        d2dSceneHomework* scene = screen.Scene();
+        uint64_t done = 0, total = 0;
+        bool finished = false;
+        if (scene) scene->GetProgress(&done, &total, &finished);
+        if (done == 0) return false;
+        held = scene;
+        // A result that arrives as the main browser navigates away: the screen ends first.
+        PostMessageW(screen.m_hWnd, WM_APP_SCENE_RESULT, 0,
+                     reinterpret_cast<LPARAM>(new HomeworkResult{TRUE, L"late"}));
+        theTabletApp.ScreenMode = 0;
+        return true;
+      }});
+  EXPECT_EQ(nullptr, screen.m_hWnd);
+  ASSERT_TRUE(held);
+  uint64_t done = 0, total = 0;
+  bool finished = false;
+  held->GetProgress(&done, &total, &finished);
+  EXPECT_FALSE(finished);                     // the worker still runs with the scene,
+  EXPECT_EQ(0u, held->GetControlCount());     // whose pictures went on this thread
+  EXPECT_EQ(std::vector<std::wstring>{L"late"}, screen.lateResults);  // freed, nothing done with it
+  EXPECT_TRUE(screen.errors.empty());
+  EXPECT_TRUE(To("homework-end.action").empty());
+  server.Stop();
+  for (int i = 0; i < 400 && !finished; ++i) {
+    Sleep(25);
+    held->GetProgress(&done, &total, &finished);
+  }
+  EXPECT_TRUE(finished);
 }
