@@ -397,3 +397,76 @@ TEST_F(HomeworkDialog, AScreenEndingMidTransferLetsGoOfItsPicturesHereAndDropsAL
   }
   EXPECT_TRUE(finished);
 }
+
+namespace {
+
+// A visible message box of this process showing `text` (or, with present false, the desktop
+// once there is none), looked for while this thread's messages are handled (a box owned by
+// one of its windows talks to it as it opens); null when that did not come about.
+HWND WaitForBox(const wchar_t* text, bool present) {
+  struct Search {
+    const wchar_t* text;
+    HWND found;
+  };
+  for (int i = 0; i < 250; ++i) {
+    Search search = {text, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM p) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(p);
+          DWORD process = 0;
+          GetWindowThreadProcessId(window, &process);
+          wchar_t cls[16] = {};
+          GetClassNameW(window, cls, 16);
+          if (process != GetCurrentProcessId() || !IsWindowVisible(window) || lstrcmpW(cls, L"#32770") != 0) return TRUE;
+          EnumChildWindows(
+              window,
+              [](HWND child, LPARAM q) -> BOOL {
+                auto* t = reinterpret_cast<Search*>(q);
+                if (app_test::WindowText(child) != t->text) return TRUE;
+                t->found = GetAncestor(child, GA_ROOT);
+                return FALSE;
+              },
+              p);
+          return s->found ? FALSE : TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if ((search.found != nullptr) == present) return present ? search.found : GetDesktopWindow();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(HomeworkDialog, AProgramToOpenGetsTheFailureBoxAndRunsNothing) {
+  // The main window owns the screens, as in the program; the box is the program's own.
+  CWnd main;
+  main.Attach(CreateWindowExW(0, L"STATIC", L"main", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr,
+                              nullptr, nullptr));
+  theTabletApp.m_pMainWnd = &main;
+  HomeworkSystem system = SystemHomeworkSystem();
+  system.tick = FakeSystem::Tick;
+  system.sleep = FakeSystem::Sleep;
+  system.open = FakeSystem::Open;  // records, never runs anything
+  SetHomeworkSystemForTest(&system);
+  for (const wchar_t* name : {L"run.bat", L"A.BAT", L"a.cmd", L"a.js", L"a.vbs"}) {
+    SCOPED_TRACE(std::string(name, name + wcslen(name)));
+    FakeSystem::Reset();
+    const std::wstring encId = std::wstring(L"hw-open-") + name;
+    Homework screen;
+    EXPECT_EQ(1, Run(screen, encId.c_str()));
+    EXPECT_TRUE(Exists(Folder(encId.c_str()) + name));  // downloaded
+    // The worker refuses it after the screen has ended: the box must outlive the screen.
+    const HWND box = WaitForBox(L"起動に失敗しました。", true);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(main.m_hWnd, GetWindow(box, GW_OWNER));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_NE(nullptr, WaitForBox(L"起動に失敗しました。", false));
+    EXPECT_TRUE(FakeSystem::opened.empty());
+  }
+  SetHomeworkSystemForTest(&kFake);
+  theTabletApp.m_pMainWnd = nullptr;
+  DestroyWindow(main.Detach());
+}
