@@ -238,6 +238,12 @@ TEST_F(WlanChoice, TheConfigurationIsReadAsWritten) {
        true,
        {L"c"}},
       {"beyond max is not read", {{L"config", L"max", L"1"}, {L"server2", L"ssid", L"b"}}, false, {}},
+      // A mistyped max reads up to section 999 and no further (nor for ever).
+      {"a max beyond 999 stops there",
+       {{L"config", L"max", L"5000"}, {L"server999", L"ssid", L"last"}, {L"server1000", L"ssid", L"far"}},
+       true,
+       {L"last"}},
+      {"the largest max", {{L"config", L"max", L"2147483647"}, {L"server1", L"ssid", L"a"}}, true, {L"a"}},
   };
   for (const Case& c : cases) {
     DeleteFileW(file.c_str());
