@@ -272,7 +272,7 @@ TEST_F(HomeworkDialog, ABodyCutShortKeepsTheOldFile) {
   EXPECT_EQ(2, Run(screen, L"dl-cut"));
   EXPECT_EQ(std::vector<std::wstring>{L"エラーが発生しました。\n\n『サーバーとの通信に失敗しました。』"}, screen.errors);
   EXPECT_EQ("the worksheet of yesterday", ReadBytes(target));
-  EXPECT_EQ(std::vector<std::wstring>{L"homework\\dl-cut\\worksheet.pdf"}, FilesBelow(data));  // no ".tmp"
+  EXPECT_EQ(std::vector<std::wstring>{L"homework\\dl-cut\\worksheet.pdf"}, FilesBelow(data));  // no temporary file
 }
 
 TEST_F(HomeworkDialog, OnlyHarmlessFilesAreOpened) {

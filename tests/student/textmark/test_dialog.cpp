@@ -585,7 +585,7 @@ TEST_F(TextMarking, RecoveryFileAcrossOpeningsSessionEndAndFailures) {
   textmarks::ReadMarkRecords(r.marks, r.marksSize, &read);
   EXPECT_EQ("(1,2,0000FF,k)(5,1,FF0000,)", Show(read));
   for (const std::wstring& name : ui_test::FilesIn(s_folder.substr(0, s_folder.size() - 1)))
-    EXPECT_EQ(std::wstring::npos, name.find(L".tmp")) << std::string(name.begin(), name.end());
+    EXPECT_FALSE(IsAtomicTempName(name)) << std::string(name.begin(), name.end());
 
   // A broken file of the task: a box says so, nothing is restored, the file goes.
   const std::string broken = std::string("PALLAVINE-TMRCV\0", 16) + "ENCID ";
