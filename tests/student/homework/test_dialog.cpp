@@ -400,10 +400,15 @@ TEST_F(HomeworkDialog, AScreenEndingMidTransferLetsGoOfItsPicturesHereAndDropsAL
 
 namespace {
 
-// A visible message box of this process showing `text` (or, with present false, the desktop
-// once there is none), looked for while this thread's messages are handled (a box owned by
-// one of its windows talks to it as it opens); null when that did not come about.
-HWND WaitForBox(const wchar_t* text, bool present) {
+// Handles this thread's messages for a while (a box owned by one of its windows talks to it).
+void PumpAWhile() {
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+// A visible message box of this process showing `text`; null when none came.
+HWND WaitForBox(const wchar_t* text) {
   struct Search {
     const wchar_t* text;
     HWND found;
@@ -430,12 +435,17 @@ HWND WaitForBox(const wchar_t* text, bool present) {
           return s->found ? FALSE : TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
-    if ((search.found != nullptr) == present) return present ? search.found : GetDesktopWindow();
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    if (search.found) return search.found;
+    PumpAWhile();
   }
   return nullptr;
+}
+
+// Answers the box and waits until it is gone for good (a later screen must not take it as owner).
+bool CloseBox(HWND box) {
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 250 && IsWindow(box); ++i) PumpAWhile();
+  return !IsWindow(box);
 }
 
 }  // namespace
@@ -459,13 +469,65 @@ TEST_F(HomeworkDialog, AProgramToOpenGetsTheFailureBoxAndRunsNothing) {
     EXPECT_EQ(1, Run(screen, encId.c_str()));
     EXPECT_TRUE(Exists(Folder(encId.c_str()) + name));  // downloaded
     // The worker refuses it after the screen has ended: the box must outlive the screen.
-    const HWND box = WaitForBox(L"起動に失敗しました。", true);
+    const HWND box = WaitForBox(L"起動に失敗しました。");
     ASSERT_NE(nullptr, box);
     EXPECT_EQ(main.m_hWnd, GetWindow(box, GW_OWNER));
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
-    EXPECT_NE(nullptr, WaitForBox(L"起動に失敗しました。", false));
+    EXPECT_TRUE(CloseBox(box));
     EXPECT_TRUE(FakeSystem::opened.empty());
   }
+  SetHomeworkSystemForTest(&kFake);
+  theTabletApp.m_pMainWnd = nullptr;
+  DestroyWindow(main.Detach());
+}
+
+TEST_F(HomeworkDialog, ATypeOutsideTheTableAndADeleteOfAFileEndAsTheyShould) {
+  WriteBytes(data + L"homework\\keep.txt", "kept");
+  struct Case {
+    const char* name;
+    const char* reply;  // the server's answer to getHomework
+    INT_PTR result;
+    std::vector<std::wstring> failures;
+  } cases[] = {
+      // The reply's reader refuses the type already, with its own text.
+      {"an unknown type", "{\"type\":\"9\",\"clientHomeworkFilePath\":\"/homework/keep.txt\"}", 3,
+       {L"処理に失敗しました。\n\n『サーバから正しいデータを取得できませんでした。』"}},
+      // The folder to delete is a file: nothing is deleted, and that is no failure.
+      {"a folder that is a file", "{\"type\":\"DEL\",\"clientHomeworkFilePath\":\"/homework/keep.txt\"}", 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fault reply;
+    reply.kind = Fault::Kind::Body;
+    reply.body = c.reply;
+    server.SetFault("homework-async.action", reply);
+    Homework screen;
+    EXPECT_EQ(c.result, Run(screen, L"odd"));
+    EXPECT_EQ(c.failures, screen.failures);
+    EXPECT_TRUE(screen.errors.empty());
+    EXPECT_EQ("kept", ReadBytes(data + L"homework\\keep.txt"));
+  }
+}
+
+TEST_F(HomeworkDialog, AFailedDownloadToOpenStillTriesTheFileAndSaysItCouldNot) {
+  CWnd main;
+  main.Attach(CreateWindowExW(0, L"STATIC", L"main", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr,
+                              nullptr, nullptr));
+  theTabletApp.m_pMainWnd = &main;
+  HomeworkSystem system = SystemHomeworkSystem();  // the shell's own open: the file is not there
+  system.tick = FakeSystem::Tick;
+  system.sleep = FakeSystem::Sleep;
+  SetHomeworkSystemForTest(&system);
+  Fault missing;
+  missing.kind = Fault::Kind::Status;
+  missing.status = 404;
+  server.SetFault("files/homework.txt", missing);
+  Homework screen;
+  EXPECT_EQ(2, Run(screen, L"hw-txt"));
+  EXPECT_EQ(1u, screen.errors.size());
+  EXPECT_FALSE(Exists(Folder(L"hw-txt") + L"homework.txt"));
+  const HWND box = WaitForBox(L"起動に失敗しました。");
+  ASSERT_NE(nullptr, box);
+  EXPECT_TRUE(CloseBox(box));
   SetHomeworkSystemForTest(&kFake);
   theTabletApp.m_pMainWnd = nullptr;
   DestroyWindow(main.Detach());

@@ -681,3 +681,75 @@ TEST_F(TextMarking, EraseAllIsNotUndoneByTheKeptFile) {
   }};
   Run(again, L"?encId=K1");
 }
+
+TEST_F(TextMarking, ALineFeedAloneTakesNoMarkAndAMarkPastTheEndStillOpensItsMenu) {
+  // The stand-in's text is 34 characters, its line feed at 16; the kept mark (30, 10) runs
+  // six characters past the end.
+  const std::vector<TextMarkRange> marks = {TextMarkRange{30, 10, kBlue, u""}};
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(textmarks::BuildFile(u"L1", &marks, nullptr, &file));
+  ASSERT_TRUE(WriteFileAtomically(RecoveryFile(L"L1"), file.data(), file.size()));
+  prompts.choices = {0};
+  prompts.edits = {L"end"};
+  Screen s;
+  std::wstring tail;
+  s.steps = {
+      [&] { return View(s) && View(s)->HasLayout() && IsWindowVisible(s.m_hWnd); },
+      [&] {
+        EXPECT_EQ(34u, View(s)->GetText().size());
+        tail = View(s)->GetText().substr(30);
+        EXPECT_EQ(L'\n', View(s)->GetText().at(16));
+        EXPECT_TRUE(Drag(s, 16, 16));
+        EXPECT_EQ("(30,10,0000FF,)", Show(View(s)->GetMarks()));
+        Tap(s, 32);
+        EXPECT_EQ("(30,10,0000FF,end)", Show(View(s)->GetMarks()));
+        s.EndScreenMode();
+        return true;
+      },
+  };
+  Run(s, L"?encId=L1");
+  ASSERT_EQ(2u, prompts.asked.size());
+  // The comment box names the marked characters there are.
+  EXPECT_EQ(L"コメント入力/" + tail + L"/", prompts.asked[1]);
+}
+
+TEST_F(TextMarking, AFailedTextRequestLeavesAnEmptyViewAndSaysNothing) {
+  standin::Fault broken;
+  broken.kind = standin::Fault::Kind::Status;
+  broken.status = 500;
+  server.SetFault("classworkstudent/social-reading-async.action", broken);
+  Screen s;
+  s.steps = {[&] {
+    if (!View(s) || !IsWindowVisible(s.m_hWnd)) return false;
+    EXPECT_TRUE(View(s)->GetText().empty());
+    EXPECT_TRUE(View(s)->GetMarks().empty());
+    EXPECT_EQ(0, Controller(s)->GetActiveScene());
+    s.EndScreenMode();
+    return true;
+  }};
+  Run(s, L"?encId=T1");
+  EXPECT_TRUE(prompts.asked.empty());
+  EXPECT_TRUE(prompts.notices.empty());
+  EXPECT_TRUE(s.failures.empty());
+}
+
+TEST_F(TextMarking, OpeningOnTheConfirmationPageKeepsTheRecoveryFiles) {
+  // Mode 3 shows marks already sent: the task's file and the others stay as they are.
+  const std::vector<TextMarkRange> marks = {TextMarkRange{1, 2, kBlue, u"k"}};
+  std::vector<uint8_t> own, other;
+  ASSERT_TRUE(textmarks::BuildFile(u"M3", &marks, nullptr, &own));
+  ASSERT_TRUE(textmarks::BuildFile(u"OTHER3", &marks, nullptr, &other));
+  ASSERT_TRUE(WriteFileAtomically(RecoveryFile(L"M3"), own.data(), own.size()));
+  ASSERT_TRUE(WriteFileAtomically(RecoveryFile(L"OTHER3"), other.data(), other.size()));
+  Screen s;
+  const std::wstring base = theTabletApp.GetBaseUrl().GetString();
+  s.m_confirmUrl = (base + L"slatehouse/classworkstudent/social-reading-confirm.action?encId=M3").c_str();
+  s.steps = {[&] {
+    if (!Controller(s) || Controller(s)->GetActiveScene() != 1) return false;
+    s.EndScreenMode();
+    return true;
+  }};
+  Run(s, L"?encId=M3", 3);
+  EXPECT_EQ(std::string(own.begin(), own.end()), ui_test::ReadFileBytes(RecoveryFile(L"M3")));
+  EXPECT_EQ(std::string(other.begin(), other.end()), ui_test::ReadFileBytes(RecoveryFile(L"OTHER3")));
+}
