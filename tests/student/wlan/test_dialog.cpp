@@ -399,11 +399,38 @@ TEST_F(WlanChoice, StartUpAndExit) {
   EXPECT_TRUE(theTabletApp.ChooseAccessPointAndStartUrl(&start));
   EXPECT_EQ(CString(L"http://a.example/"), start);
   EXPECT_EQ(FakeRadio::interfaces[0].first, theTabletApp.m_wlanInterface);
-  EXPECT_TRUE(DisconnectWlan(theTabletApp.m_wlanInterface));
+  // The program's end lets go of the access point it connected to.
+  theTabletApp.ExitInstance();
+  AfxOleInit();  // the test program goes on with OLE
   EXPECT_EQ(FakeRadio::interfaces[0].first, FakeRadio::disconnected);
+  EXPECT_EQ(1, FakeRadio::disconnects);
   EXPECT_FALSE(DisconnectWlan(GUID_NULL));
   EXPECT_EQ(1, FakeRadio::disconnects);
   theTabletApp.m_wlanInterface = GUID_NULL;
+
+  // "おわる" ends the start-up; no wireless interface at all (result 2) goes on with the
+  // configured start page.
+  const std::wstring settings = file + L".config.ini";
+  theTabletApp.UseProfileFile(settings.c_str());
+  WritePrivateProfileStringW(L"start", L"url", L"http://start.example/", settings.c_str());
+  FakeRadio::networks = {{"class-a", 7, 4, 60}, {"class-b", 7, 4, 60}};
+  Ini(L"config", L"max", L"2");
+  {
+    Steps end({[] {
+      HWND chooser = app_test::FindThreadWindow(nullptr);
+      if (!chooser) return false;
+      PostMessageW(chooser, WM_COMMAND, IDOK, 0);
+      return true;
+    }});
+    EXPECT_FALSE(theTabletApp.ChooseAccessPointAndStartUrl(&start));
+    EXPECT_TRUE(end.Done());
+  }
+  EXPECT_EQ(GUID_NULL, theTabletApp.m_wlanInterface);
+  FakeRadio::interfaces.clear();
+  EXPECT_TRUE(theTabletApp.ChooseAccessPointAndStartUrl(&start));
+  EXPECT_EQ(CString(L"http://start.example/"), start);
+  EXPECT_EQ(GUID_NULL, theTabletApp.m_wlanInterface);
+  DeleteFileW(settings.c_str());
 }
 
 // The system's own table: Wine has no wireless interface (and aborts on a connect or a
