@@ -158,12 +158,6 @@ bool AccessPointList::BuildProfileXml(const AccessPointEntry& entry, std::wstrin
   return ap_rules::BuildProfileXml(entry, out);
 }
 
-bool AccessPointList::Connect(const std::wstring& ssid) {
-  for (size_t i = 0; i < m_entries.size(); ++i)
-    if (m_entries[i].ssid == ssid) return ConnectEntry(i);
-  return false;
-}
-
 bool AccessPointList::ConnectEntry(size_t index) {
   if (m_interface == GUID_NULL || index >= m_entries.size()) return false;
   const AccessPointEntry& entry = m_entries[index];
