@@ -290,6 +290,23 @@ TEST_F(WlanChoice, TheListShowsEveryEntryWithItsBars) {
                                          for (int i = 0; i < 6; ++i)
                                            EXPECT_EQ(litBars[i], LitBarsOnScreen(chooser, shot, i)) << values[i];
                                          EXPECT_TRUE(scene->HasTimer());  // polling every 30 s
+                                         // "おわる", a real button over the scene, shows in the top left.
+                                         HWND end = GetDlgItem(chooser.m_hWnd, IDOK);
+                                         EXPECT_TRUE(end && IsWindowVisible(end));
+                                         EXPECT_EQ(L"おわる", app_test::WindowText(end));
+                                         RECT button, window;
+                                         GetWindowRect(end, &button);
+                                         GetWindowRect(chooser.m_hWnd, &window);
+                                         const COLORREF face = GetSysColor(COLOR_BTNFACE);
+                                         int facePixels = 0;
+                                         for (LONG y = button.top; y < button.bottom; ++y)
+                                           for (LONG x = button.left; x < button.right; ++x) {
+                                             const BYTE* p = &shot.bgr[(static_cast<size_t>(y - window.top) * shot.width +
+                                                                        (x - window.left)) * 3];
+                                             if (p[2] == GetRValue(face) && p[1] == GetGValue(face) && p[0] == GetBValue(face))
+                                               ++facePixels;
+                                           }
+                                         EXPECT_GT(facePixels, (button.right - button.left) * (button.bottom - button.top) / 3);
                                          chooser.PostMessage(WM_COMMAND, IDOK, 0);  // "おわる"
                                          return true;
                                        }});
