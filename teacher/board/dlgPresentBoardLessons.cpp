@@ -418,10 +418,12 @@ void dlgPresentBoard::OnBnClickedZoom() {
     caption.Empty();
     index = m_grid.FindNextWork(index, path, &caption);
     if (index < 0) break;
+    // The next work lies on its own cell's colour, as when the grid opens it (white: none).
+    const COLORREF colour = m_grid.FindCellBackColor(path);
+    background = colour != static_cast<COLORREF>(-1) ? colour : kCellNoColour;
     delete view;
     view = new ShingleView;
     view->m_pParentWnd = this;
-    background = kCellNoColour;
   }
   delete view;
   UpdateSendButton(true);

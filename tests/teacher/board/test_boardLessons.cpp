@@ -437,6 +437,44 @@ TEST_F(Lessons, ZoomFindsTheWorksAndOpensTheViewOnTheMirroredOne) {
   theApp.SetPendingWindowKind(0);
 }
 
+// Stepping on with "次" in the views of the zoom command: each next work lies on its own
+// cell's colour, as when the grid opens it, and one without a colour has none (white).
+TEST_F(Lessons, ZoomStepsOnWithEachWorksOwnColour) {
+  Open();
+  ctrlPresentThumbnail& grid = board_->m_grid;
+  grid.m_cells[1]->m_backgroundColour = RGB(1, 2, 3);
+  grid.m_cells[2]->m_backgroundColour = kCellNoColour;
+  grid.m_cells[3]->m_backgroundColour = RGB(40, 50, 60);
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_viewSubjectFile = "";
+  }
+  static std::vector<std::pair<std::string, COLORREF>> views;
+  static HWND last;
+  views.clear();
+  last = nullptr;
+  UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+    std::vector<WindowStackEntry> stack = theApp.CopyWindowStack();
+    if (stack.empty() || stack.back().kind != WindowKindShingleView || !IsWindowVisible(stack.back().hwnd) ||
+        stack.back().hwnd == last)
+      return;
+    last = stack.back().hwnd;
+    ShingleView* view = static_cast<ShingleView*>(stack.back().wnd);
+    views.push_back({view->m_itemPath.GetString(), view->m_backgroundColour});
+    PostMessage(last, WM_COMMAND, views.size() < 4 ? 1225 : IDOK, 0);
+  });
+  PostMessage(board_->m_hWnd, WM_COMMAND, 1047, 0);
+  for (int i = 0; i < 500 && (views.size() < 4 || theApp.CopyWindowStack().back().kind == WindowKindShingleView); ++i)
+    Pump(1);
+  KillTimer(nullptr, timer);
+  ASSERT_EQ(4u, views.size());
+  const COLORREF expected[] = {RGB(1, 2, 3), kCellNoColour, RGB(40, 50, 60)};
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_EQ(grid.m_cells[i]->m_itemPath.GetString(), views[i].first) << i;
+    EXPECT_EQ(expected[i - 1], views[i].second) << i;
+  }
+}
+
 // "戻る" from the enlarged view reloads the newest lesson only when the board is set to.
 TEST_F(Lessons, BackReloadsTheNewestLessonOnlyWhenSetTo) {
   Open(false);
