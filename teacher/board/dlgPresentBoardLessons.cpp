@@ -346,6 +346,8 @@ void dlgPresentBoard::OnBnClickedEmphasis() {
   theApp.m_emphasisState = next;
   m_grid.RedrawAll();
   m_grid.m_selectColor = 0;
+  // The button shows the grid's colour in every state (from 2 it showed the old one).
+  if (m_selectColorButton) m_selectColorButton->m_state = m_grid.m_selectColor;
   if (next > 0) {
     GetDlgItem(1034)->ShowWindow(SW_SHOW);
     if (m_grid.CountPicked() <= 0) {
@@ -354,7 +356,6 @@ void dlgPresentBoard::OnBnClickedEmphasis() {
     }
   } else {
     GetDlgItem(1034)->ShowWindow(SW_HIDE);
-    if (m_selectColorButton) m_selectColorButton->m_state = m_grid.m_selectColor;
   }
 }
 

@@ -283,9 +283,7 @@ TEST_F(Lessons, EmphasisAndSelectColourMachines) {
     EXPECT_EQ(theApp.m_emphasisState, s.emphasis) << i;
     EXPECT_EQ(board_->m_grid.m_selectColor, s.selectColour) << i;
     EXPECT_EQ(Visible(1034), s.colourShown) << i;
-    if (s.id == 1034 || s.emphasis == 0) {
-      EXPECT_EQ(colour->m_state, board_->m_grid.m_selectColor) << i;
-    }
+    EXPECT_EQ(colour->m_state, board_->m_grid.m_selectColor) << i << ": the button shows the grid's colour";
   }
   // Emphasis on, the select colour stepped twice, names on two lines, sorted by arrival.
   Command(1030);
