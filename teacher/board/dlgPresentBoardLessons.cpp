@@ -224,7 +224,10 @@ void dlgPresentBoard::OnBnClickedPrevLesson() {
   int current = LastPathNumber(CurrentLessonFolder().GetString());
   if (current <= 1) return;
   m_grid.EmptyAllCells();
-  if (StepToNumberedLesson(1, current - 1, true)) {
+  CString cut;
+  // Without the numbered-lesson marker there is nothing older to look for: the lesson is
+  // only read again.
+  if (!CutLessonPath(cut) || StepToNumberedLesson(1, current - 1, true)) {
     m_grid.ReloadLesson();
   } else {
     CMessageBox box(this);

@@ -148,6 +148,25 @@ TEST_F(Lessons, StepsWalkTheNumberedLessonsAcrossGapsAndTheFilter) {
   theApp.WriteProfileString("Config", "ViewLesson", nullptr);
 }
 
+// "前へ" with a lesson path without the "\{<}\" marker: nothing older to look for, the
+// lesson is only read again, with no box.
+TEST_F(Lessons, BackWithoutTheNumberedMarkerOnlyReloads) {
+  MakeLesson(root_, "3", 3, "0", 30);
+  std::string five = MakeLesson(root_, "5", 5, "0", 50);
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_subjectScreenPath = five.c_str();
+  }
+  Open(false);
+  ASSERT_EQ(Folder(), five);
+  ASSERT_EQ(Cells(), 5);
+  Boxes boxes;
+  Command(1035);
+  EXPECT_EQ(Folder(), five);
+  EXPECT_EQ(Cells(), 5);
+  EXPECT_EQ(std::vector<std::string>{}, boxes.m_texts);
+}
+
 TEST_F(Lessons, StartSwitchesTheModeOnlyWhenAskedWithNothingRunning) {
   std::string textRoot = temp_.Path() + "share\\tm_img\\";
   lesson_folder::MakeFolders(textRoot);
