@@ -402,19 +402,23 @@ class Grid : public BoardTest {
     lesson_ = MakeDemoLesson(root_, "9_demo", 3, 200, 120, 5);
     SetLesson(lesson_);
   }
+  // The grid on the lesson with a cell per member and its worker answering to replies.
+  void Start(ctrlPresentThumbnail& grid, ReplyWindow& replies) {
+    replies.m_grid = &grid;
+    ASSERT_EQ(grid.LoadLesson(), 0);
+    ASSERT_EQ(grid.ReloadLesson(), (lesson_ + "subject.png").c_str());
+    for (int key : grid.m_rosterOrder) ASSERT_GE(grid.AddCell(key), 0);
+    EXPECT_EQ(grid.AddCell(9999), -1);
+    ASSERT_TRUE(grid.StartWorker(replies.m_hwnd));
+    ASSERT_TRUE(grid.SetCellSize(200, 200));
+  }
   std::string lesson_;
 };
 
 TEST_F(Grid, CellsAreRenderedIntoTheCacheAndAFailureEmptiesTheCell) {
   ReplyWindow replies;
   ctrlPresentThumbnail grid;
-  replies.m_grid = &grid;
-  ASSERT_EQ(grid.LoadLesson(), 0);
-  ASSERT_EQ(grid.ReloadLesson(), (lesson_ + "subject.png").c_str());
-  for (int key : grid.m_rosterOrder) ASSERT_GE(grid.AddCell(key), 0);
-  EXPECT_EQ(grid.AddCell(9999), -1);
-  ASSERT_TRUE(grid.StartWorker(replies.m_hwnd));
-  ASSERT_TRUE(grid.SetCellSize(200, 200));
+  ASSERT_NO_FATAL_FAILURE(Start(grid, replies));
   // The second member's work breaks after it was found.
   WriteBytes(std::string(grid.m_cells[1]->m_itemPath), "broken");
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(grid.RequestRender(i));
@@ -436,12 +440,7 @@ TEST_F(Grid, CellsAreRenderedIntoTheCacheAndAFailureEmptiesTheCell) {
 TEST_F(Grid, AFailedWorkIsTriedAgainOnlyWhenItChanges) {
   ReplyWindow replies;
   ctrlPresentThumbnail grid;
-  replies.m_grid = &grid;
-  ASSERT_EQ(grid.LoadLesson(), 0);
-  ASSERT_EQ(grid.ReloadLesson(), (lesson_ + "subject.png").c_str());
-  for (int key : grid.m_rosterOrder) ASSERT_GE(grid.AddCell(key), 0);
-  ASSERT_TRUE(grid.StartWorker(replies.m_hwnd));
-  ASSERT_TRUE(grid.SetCellSize(200, 200));
+  ASSERT_NO_FATAL_FAILURE(Start(grid, replies));
   ThumbnailCell& cell = *grid.m_cells[1];
   const std::string work = cell.m_itemPath.GetString();
   WriteBytes(work, "broken");
