@@ -68,7 +68,12 @@ bool ctrlPresentThumbnail::OpenCell(int index) {
   std::vector<ThumbnailCell*>& shown = Shown();
   if (index < 0 || index >= static_cast<int>(shown.size()) || shown[index]->m_itemPath.IsEmpty()) return false;
   // A cell keeps the path of a work deleted since: there is nothing to open.
-  const bool submission = theApp.m_textMode == 1 && IsSubmissionPath(shown[index]->m_itemPath);
+  int textMode;
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    textMode = theApp.m_textMode;
+  }
+  const bool submission = textMode == 1 && IsSubmissionPath(shown[index]->m_itemPath);
   if (!submission && !FileExists(shown[index]->m_itemPath)) {
     LogWarn(FormatStdString("work gone: %s", shown[index]->m_itemPath.GetString()), kSource, "OpenCell");
     return false;
