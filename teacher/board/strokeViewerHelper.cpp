@@ -149,7 +149,7 @@ bool strokeViewerHelper::RenderToWindow() {
     DrawLayer(target, 1);
     HRESULT hr = EndWindowDraw(target);
     if (SUCCEEDED(hr)) return true;
-    if (hr != D2DERR_RECREATE_TARGET) return false;
+    if (hr != static_cast<HRESULT>(D2DERR_RECREATE_TARGET)) return false;
     ReleaseWindowTarget();
     DrawLayer(nullptr, 2);
   }
@@ -228,7 +228,7 @@ bool strokeViewerHelper::LayerFrame(bool clear, const std::function<int(StrokeRe
       return result;
     }
     ReleaseLayerTarget();
-    if (hr != D2DERR_RECREATE_TARGET) return result;
+    if (hr != static_cast<HRESULT>(D2DERR_RECREATE_TARGET)) return result;
   }
   return result;
 }
