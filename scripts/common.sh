@@ -18,6 +18,9 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree=;winemenubuilder.exe=d}"
 # LC_ALL=ja_JP.UTF-8 gives Wine code page 932; set per Wine call so bash itself keeps its locale.
 WINE_LOCALE=ja_JP.UTF-8
 
+# zpath PATH: the Unix path as Wine's drive Z: names it.
+zpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+
 # start_display [WxHxD]: Xvfb (default 1920x1080x24) on a free display number; sets DISPLAY
 # and XVFB_PID.
 start_display() {
@@ -65,6 +68,14 @@ start_wine() {
   # Start Wine's own services now, detached from our output: a service started by
   # the first test would inherit ctest's pipe and keep it open.
   LC_ALL=$WINE_LOCALE "$WINE64" wineboot >/dev/null 2>&1 </dev/null || true
+}
+
+# forget_file_dialog_folders: the file dialogs of the prefix forget the folders of earlier
+# runs (a dialog without a folder of its own opens in the one last used), so they open in
+# the program's current folder, where the run puts the files to choose.
+forget_file_dialog_folders() {
+  LC_ALL=$WINE_LOCALE "$WINE64" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\ComDlg32' /f \
+    >/dev/null 2>&1 </dev/null || true
 }
 
 stop_services() {
