@@ -58,6 +58,13 @@ start_wine() {
     kill "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
   fi
+  # Wine's own fonts (Marlett draws the caption buttons, Tahoma): this Wine reads them only
+  # from the prefix's Fonts folder; without them captions show "r", "0", "1" for their buttons.
+  local font
+  for font in /usr/share/wine/fonts/*.ttf; do
+    [ -e "$font" ] && [ -d "$WINEPREFIX/drive_c/windows/Fonts" ] || continue
+    [ -e "$WINEPREFIX/drive_c/windows/Fonts/${font##*/}" ] || cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+  done
   LC_ALL=$WINE_LOCALE /usr/lib/wine/wineserver -f -p >/dev/null 2>&1 &
   WINESERVER_PID=$!
   # Settings are written again whenever they change.
