@@ -77,6 +77,18 @@ start_wine() {
   LC_ALL=$WINE_LOCALE "$WINE64" wineboot >/dev/null 2>&1 </dev/null || true
 }
 
+# desktop_picture TEXT [WxH]: a picture with TEXT behind the windows of the virtual display $DISPLAY,
+# so that a captured or sent screen shows something (Xvfb's own background is black).
+desktop_picture() {
+  local picture
+  picture=$(mktemp --suffix=.png)
+  convert -size "${2:-1920x1080}" \
+    gradient:'#2f6f9f-#a8d0e8' -font /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf -pointsize 80 \
+    -fill white -gravity center -annotate +0+0 "$1" "$picture" 2>/dev/null &&
+    display -window root "$picture" >/dev/null 2>&1 </dev/null || true
+  rm -f "$picture"
+}
+
 # forget_file_dialog_folders: the file dialogs of the prefix forget the folders of earlier
 # runs (a dialog without a folder of its own opens in the one last used), so they open in
 # the program's current folder, where the run puts the files to choose.
