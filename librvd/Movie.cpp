@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "directshow/mediatype.h"
+
 FrameGrabFunction g_frameGrabber = &GrabFrameWithMovie;
 
 bool GrabFrameWithMovie(const char* path, MemBuffer* frame) {
@@ -30,19 +32,6 @@ GUID SubtypeForScreen() {
   }
 }
 
-template <typename T>
-void Release(T*& p) {
-  if (p != nullptr) p->Release();
-  p = nullptr;
-}
-
-void FreeMediaType(AM_MEDIA_TYPE& type) {
-  if (type.cbFormat != 0) CoTaskMemFree(type.pbFormat);
-  type.cbFormat = 0;
-  type.pbFormat = nullptr;
-  Release(type.pUnk);
-}
-
 // The grabber and the null renderer of the system's editing services.
 const CLSID kSampleGrabber = {0xC1F400A0, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
 const CLSID kNullRenderer = {0xC1F400A4, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
@@ -54,7 +43,7 @@ bool MakeGrabber(IBaseFilter** filter, ISampleGrabber** grabber) {
                               reinterpret_cast<void**>(filter))))
     return false;
   if (FAILED((*filter)->QueryInterface(IID_ISampleGrabber, reinterpret_cast<void**>(grabber)))) {
-    Release(*filter);
+    SafeRelease(*filter);
     return false;
   }
   AM_MEDIA_TYPE type = {};
@@ -109,8 +98,7 @@ IPin* Movie::FindPin(IBaseFilter* filter, int direction, const GUID* majorType) 
           while (found == nullptr && types->Next(1, &type, nullptr) == S_OK) {
             offersAny = true;
             bool match = type->majortype == *majorType;
-            FreeMediaType(*type);
-            CoTaskMemFree(type);
+            DeleteMediaType(type);
             if (match) {
               found = pin;
               pin = nullptr;
@@ -124,11 +112,11 @@ IPin* Movie::FindPin(IBaseFilter* filter, int direction, const GUID* majorType) 
         }
       }
     }
-    Release(pin);
+    SafeRelease(pin);
   }
   pins->Release();
   if (found != nullptr) {
-    Release(anyTyped);
+    SafeRelease(anyTyped);
     return found;
   }
   return anyTyped;
@@ -172,8 +160,8 @@ bool Movie::RunAndFetch(IGraphBuilder* graph, ISampleGrabber* grabber) {
       }
     }
   }
-  Release(events);
-  Release(control);
+  SafeRelease(events);
+  SafeRelease(control);
   return ok;
 }
 
@@ -202,8 +190,8 @@ bool Movie::BuildGrabberGraph() {
     out = FindPin(source, PINDIR_OUTPUT, &MEDIATYPE_Video);
     in = FindPin(grabberFilter, PINDIR_INPUT, nullptr);
     if (out == nullptr || in == nullptr || FAILED(graph->Connect(out, in))) break;
-    Release(out);
-    Release(in);
+    SafeRelease(out);
+    SafeRelease(in);
     if (FAILED(CoCreateInstance(kNullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                 reinterpret_cast<void**>(&renderer))))
       break;
@@ -214,14 +202,14 @@ bool Movie::BuildGrabberGraph() {
     ok = RunAndFetch(graph, grabber);
   } while (false);
   if (grabberAdded) Sleep(500);
-  Release(out);
-  Release(in);
-  Release(renderer);
-  Release(grabber);
-  Release(grabberFilter);
-  Release(decoder);
-  Release(source);
-  Release(graph);
+  SafeRelease(out);
+  SafeRelease(in);
+  SafeRelease(renderer);
+  SafeRelease(grabber);
+  SafeRelease(grabberFilter);
+  SafeRelease(decoder);
+  SafeRelease(source);
+  SafeRelease(graph);
   return ok;
 }
 
@@ -250,7 +238,7 @@ bool Movie::BuildRendererGraph() {
     if (out != nullptr) graph->Disconnect(out);
     if (in != nullptr) graph->Disconnect(in);
     graph->RemoveFilter(video);
-    Release(in);
+    SafeRelease(in);
     if (FAILED(CoCreateInstance(kNullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                 reinterpret_cast<void**>(&renderer))))
       break;
@@ -259,12 +247,12 @@ bool Movie::BuildRendererGraph() {
     if (out == nullptr || in == nullptr || FAILED(graph->Connect(out, in))) break;
     ok = RunAndFetch(graph, grabber);
   } while (false);
-  Release(out);
-  Release(in);
-  Release(renderer);
-  Release(grabber);
-  Release(grabberFilter);
-  Release(video);
-  Release(graph);
+  SafeRelease(out);
+  SafeRelease(in);
+  SafeRelease(renderer);
+  SafeRelease(grabber);
+  SafeRelease(grabberFilter);
+  SafeRelease(video);
+  SafeRelease(graph);
   return ok;
 }

@@ -685,3 +685,28 @@ void appTavLumora::SetActivity(int activity) {
   StateHold hold(*this);
   m_activity = activity;
 }
+
+int appTavLumora::PaintMode() {
+  StateHold hold(*this);
+  return m_paintMode;
+}
+
+void appTavLumora::SetPaintMode(int mode) {
+  StateHold hold(*this);
+  m_paintMode = mode;
+}
+
+void appTavLumora::SetStrokeFlag(bool on) {
+  StateHold hold(*this);
+  m_strokeFlag = on;
+}
+
+bool appTavLumora::WorksheetFlag() {
+  StateHold hold(*this);
+  return m_worksheetFlag;
+}
+
+void appTavLumora::SetWorksheetFlag(bool on) {
+  StateHold hold(*this);
+  m_worksheetFlag = on;
+}

@@ -134,6 +134,13 @@ class appTavLumora : public CWinAppEx {
   void SetPendingWindowKind(int kind);
   int Activity();
   void SetActivity(int activity);
+  // The send parameters a distribution starts with: the send commands set them, the board
+  // link and the capture read them.
+  int PaintMode();
+  void SetPaintMode(int mode);
+  void SetStrokeFlag(bool on);
+  bool WorksheetFlag();
+  void SetWorksheetFlag(bool on);
 
   // Classroom connections (shares, discovery, board link): the classroom-connection
   // code defines these; results as the system gives them (0 done, else an error code).

@@ -67,16 +67,6 @@ int CurrentUserId() {
   return theApp.m_userId;
 }
 
-int CurrentActivity() {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  return theApp.m_activity;
-}
-
-void SetActivity(int activity) {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  theApp.m_activity = activity;
-}
-
 bool BoardPeerConnected(CString* host = nullptr, CString* port = nullptr) {
   CSingleLock lock(&theApp.m_stateLock, TRUE);
   if (host) *host = theApp.m_peerHost;
@@ -488,7 +478,7 @@ dlgTavLumora::LoginOutcome dlgTavLumora::LoginFirst(LoginCommand command) {
 }
 
 bool dlgTavLumora::ConfirmEndActivity(LPCTSTR question, LPCTSTR notice) {
-  const int activity = CurrentActivity();
+  const int activity = theApp.Activity();
   if (activity <= 0) return true;
   const CString phrase = ActivityName(activity) + ActivityEndWords(activity);
   CString text;
@@ -498,7 +488,7 @@ bool dlgTavLumora::ConfirmEndActivity(LPCTSTR question, LPCTSTR notice) {
     if (box.ShowMessage(0, text) == IDCANCEL) return false;
   }
   theApp.ServerRequest(EndCode(activity));
-  SetActivity(ActNone);
+  theApp.SetActivity(ActNone);
   if (!notice) return true;
   Sleep(500);
   text.Format(notice, phrase.GetString());
@@ -673,10 +663,10 @@ void dlgTavLumora::OnReconnect() {
     }
     if (!session.IsEmpty()) {
       previousSession = session;
-      const int activity = CurrentActivity();
+      const int activity = theApp.Activity();
       if (theApp.m_autoSend > 0 && activity > 0) {
         theApp.ServerRequest(activity);
-        SetActivity(ActNone);
+        theApp.SetActivity(ActNone);
       }
       // The modeless quiz result monitor goes before the quiz is stopped; the activity
       // ended above, so its destruction sends nothing more.
@@ -753,7 +743,7 @@ void dlgTavLumora::QueryEndLesson() {
       return;
     }
     PostMessage(WM_COMMAND, ID_BAR_UPDATE_BUTTONS, 0);
-    const int activity = CurrentActivity();
+    const int activity = theApp.Activity();
     if (activity > 0) {
       CMessageBox box(this);
       const char* const question = "コルベルは授業中です。授業を終了しますか?";
@@ -769,7 +759,7 @@ void dlgTavLumora::QueryEndLesson() {
       }
       // A text delivery ends here with its own code, 35.
       theApp.ServerRequest(activity);
-      SetActivity(ActNone);
+      theApp.SetActivity(ActNone);
     }
     bool practice;
     {

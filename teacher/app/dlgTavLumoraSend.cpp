@@ -15,34 +15,9 @@ namespace {
 
 const char kNotLoggedIn[] = "この先生はログインしていません。\nログインしてください。";
 
-int CurrentActivity() {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  return theApp.m_activity;
-}
-
 bool LoginIdEmpty() {
   CSingleLock lock(&theApp.m_stateLock, TRUE);
   return theApp.m_loginId.IsEmpty();
-}
-
-int PaintMode() {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  return theApp.m_paintMode;
-}
-
-void SetPaintMode(int mode) {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  theApp.m_paintMode = mode;
-}
-
-void SetStrokeFlag(bool on) {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  theApp.m_strokeFlag = on;
-}
-
-void SetWorksheetFlag(bool on) {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  theApp.m_worksheetFlag = on;
 }
 
 void SetImageType(int type) {
@@ -82,7 +57,7 @@ void dlgTavLumora::OnOK() {
       return;
     }
     PostMessage(WM_COMMAND, ID_BAR_UPDATE_BUTTONS, 0);
-    if (CurrentActivity() > 0) {
+    if (theApp.Activity() > 0) {
       if (!ConfirmEndActivity("%sますか?", nullptr)) {
         ShowWindow(SW_SHOW);
         return;
@@ -152,40 +127,40 @@ void dlgTavLumora::SendScreen() {
 }
 
 void dlgTavLumora::OnSendDistributeOnly() {
-  const int before = PaintMode();
+  const int before = theApp.PaintMode();
   SetImageTypeByMetaFile();
-  SetPaintMode(3);
-  SetStrokeFlag(false);
+  theApp.SetPaintMode(3);
+  theApp.SetStrokeFlag(false);
   SendScreen();
   // A distribution that did not start leaves the teacher's paint mode as it was.
-  if (CurrentActivity() == 0) SetPaintMode(before);
+  if (theApp.Activity() == 0) theApp.SetPaintMode(before);
 }
 
 void dlgTavLumora::OnSendImage() {
   SetImageTypeByMetaFile();
-  SetPaintMode(1);
-  SetStrokeFlag(false);
+  theApp.SetPaintMode(1);
+  theApp.SetStrokeFlag(false);
   SendScreen();
-  SetStrokeFlag(false);
+  theApp.SetStrokeFlag(false);
 }
 
 void dlgTavLumora::OnSendImageStrokes() {
   SetImageTypeByMetaFile();
-  SetPaintMode(1);
-  SetStrokeFlag(true);
+  theApp.SetPaintMode(1);
+  theApp.SetStrokeFlag(true);
   SendScreen();
-  SetStrokeFlag(false);
+  theApp.SetStrokeFlag(false);
 }
 
 void dlgTavLumora::OnSendWorksheet() {
   SetImageType(1);
-  SetWorksheetFlag(true);
+  theApp.SetWorksheetFlag(true);
   SendScreen();
-  if (CurrentActivity() == ActHomework) {
+  if (theApp.Activity() == ActHomework) {
     CSendWorkSheet progress;
     progress.DoModal();
   }
-  SetWorksheetFlag(false);
+  theApp.SetWorksheetFlag(false);
   UpdateButtons();
 }
 
@@ -205,7 +180,7 @@ void dlgTavLumora::SendBlankSheet(bool photo) {
                           true))
     return;
   if (theApp.ServerRequest(0) >= 1) {
-    SetPaintMode(photo ? 4 : 2);
+    theApp.SetPaintMode(photo ? 4 : 2);
     char empty[1] = "";
     theApp.ServerRequest(photo ? 4 : 2, empty);
     CSingleLock lock(&theApp.m_stateLock, TRUE);
@@ -222,16 +197,16 @@ void dlgTavLumora::OnSendPhoto() { SendBlankSheet(true); }
 
 void dlgTavLumora::OnSendBlankStrokes() {
   SetImageType(1);
-  SetStrokeFlag(true);
+  theApp.SetStrokeFlag(true);
   SendBlankSheet(false);
-  SetStrokeFlag(false);
+  theApp.SetStrokeFlag(false);
 }
 
 void dlgTavLumora::OnSendPhotoStrokes() {
   SetImageType(1);
-  SetStrokeFlag(true);
+  theApp.SetStrokeFlag(true);
   SendBlankSheet(true);
-  SetStrokeFlag(false);
+  theApp.SetStrokeFlag(false);
 }
 
 void dlgTavLumora::OnSendToBlackboard() {

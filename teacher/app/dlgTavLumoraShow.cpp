@@ -37,11 +37,6 @@ bool TakeWorksheetFlag() {
   return set;
 }
 
-bool WorksheetFlag() {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  return theApp.m_worksheetFlag;
-}
-
 // The text folder: the text-marking path before its "\{<}\" placeholder.
 CString TextFolder() {
   CSingleLock lock(&theApp.m_stateLock, TRUE);
@@ -110,7 +105,7 @@ void dlgTavLumora::OnArea() {
     FULLSCREEN area(capture ? CWnd::FromHandle(capture) : nullptr, this, 1, nullptr, nullptr);
     result = area.DoModal();
   }
-  if (result == IDOK && WorksheetFlag()) {
+  if (result == IDOK && theApp.WorksheetFlag()) {
     CSendWorkSheet progress;
     progress.DoModal();
     TakeWorksheetFlag();
@@ -183,7 +178,7 @@ void dlgTavLumora::OnCamera() {
     PrepareCamera(camera);
     result = camera.DoModal();
   }
-  if (result == IDOK && WorksheetFlag()) {
+  if (result == IDOK && theApp.WorksheetFlag()) {
     CSendWorkSheet progress;
     progress.DoModal();
     TakeWorksheetFlag();

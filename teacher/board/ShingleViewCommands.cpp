@@ -27,25 +27,10 @@ const char kSource[] = "ShingleViewCommands.cpp";
 constexpr UINT kBoardBack = 1046;
 constexpr UINT kChooseTextFile = 32789;
 
-int Activity() {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  return theApp.m_activity;
-}
-
 void SetSendParameters(int paintMode, bool strokeFlag) {
   CSingleLock lock(&theApp.m_stateLock, TRUE);
   if (paintMode >= 0) theApp.m_paintMode = paintMode;
   theApp.m_strokeFlag = strokeFlag;
-}
-
-bool WorksheetFlag() {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  return theApp.m_worksheetFlag;
-}
-
-void SetWorksheetFlag(bool on) {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  theApp.m_worksheetFlag = on;
 }
 
 // The activity's name and end words ("画像配信を締め切り").
@@ -88,7 +73,7 @@ void ShingleView::ShowButtons(bool show) {
 }
 
 bool ShingleView::EndActivityFirst(const char* question) {
-  const int activity = Activity();
+  const int activity = theApp.Activity();
   if (activity <= 0) return true;
   CString text;
   text.Format(question, EndPhrase(activity).GetString());
@@ -211,16 +196,16 @@ void ShingleView::OnDistributeOnly() {
 }
 
 void ShingleView::OnSendWorksheet() {
-  SetWorksheetFlag(true);
+  theApp.SetWorksheetFlag(true);
   SendScreen();
-  SetWorksheetFlag(false);
+  theApp.SetWorksheetFlag(false);
 }
 
 void ShingleView::SendScreen() {
   FinishPlayback();
   if (theApp.m_autoSend > 0) {
     if (theApp.ServerRequest(0) <= 0) return;
-    const int activity = Activity();
+    const int activity = theApp.Activity();
     if (activity > 0) {
       if (!EndActivityFirst("%s、\n\n今の画面を配信しますか?")) return;
       if (!NoticeAfterEnd(activity, "%sました。\n\nしばらくすると[OK]ボタンが表示されます。\n\n[OK]ボタンを押すと今の画面を配信します。"))
@@ -232,7 +217,7 @@ void ShingleView::SendScreen() {
   const bool sent = CaptureShown();
   ShowButtons(true);
   if (!sent || theApp.m_autoSend <= 0) return;
-  if (WorksheetFlag()) {
+  if (theApp.WorksheetFlag()) {
     CSendWorkSheet progress;
     progress.DoModal();
   } else {
@@ -277,10 +262,10 @@ void ShingleView::OnAreaCapture() {
     result = tool.DoModal();
   }
   if (result == IDOK) {
-    if (WorksheetFlag()) {
+    if (theApp.WorksheetFlag()) {
       CSendWorkSheet progress;
       progress.DoModal();
-      SetWorksheetFlag(false);
+      theApp.SetWorksheetFlag(false);
     } else if (theApp.m_autoSend > 0) {
       ReturnStep("指定領域を配信しました。\n\n「閉じる」で受信待ち画面になります。");
     }
@@ -331,7 +316,7 @@ void ShingleView::TextCommand(bool blank) {
   if (theApp.ServerRequest(0) <= 0) return;
   int choice = 3;
   if (m_viewTextMode == 1) {
-    const int activity = Activity();
+    const int activity = theApp.Activity();
     CString text = activity > 0 ? EndPhrase(activity) + "、" : CString();
     text += blank ? "表示中のこの文章を編集モードで送信しますか?　白紙を送信しますか?"
                   : "表示中のこの文章を送信しますか? ファイルを選択して送信しますか?";
@@ -339,7 +324,7 @@ void ShingleView::TextCommand(bool blank) {
     choice = box.ShowMessage(0, text, "やめる", blank ? "白紙を送信" : "ファイル選択", "表示文章を送信");
     if (choice == IDCANCEL) return;
   }
-  const int activity = Activity();
+  const int activity = theApp.Activity();
   if (activity > 0) {
     const int code = dlgTavLumora::EndCode(activity);
     if (theApp.ServerRequest(code) <= 0) {
@@ -361,7 +346,7 @@ void ShingleView::TextCommand(bool blank) {
       loggedIn = !theApp.m_sessionId.IsEmpty();
     }
     if (!loggedIn) return;
-    const int still = Activity();
+    const int still = theApp.Activity();
     if (still > 0 && theApp.ServerRequest(still) > 0 && still != ActPaintboard && still != ActHomework &&
         still != ActTextSharing)
       theApp.SetActivity(ActNone);
@@ -378,7 +363,7 @@ void ShingleView::TextCommand(bool blank) {
   } else if (!blank) {
     // The tool bar chooses and distributes the file; the board passes the command on.
     if (CWnd* parent = GetParent()) parent->SendMessage(WM_COMMAND, kChooseTextFile, 0);
-    sent = Activity() > 0;
+    sent = theApp.Activity() > 0;
   } else {
     std::string argument = "2&distributionTextPath=";
     sent = TextRequestSent(theApp.ServerRequest(31, &argument[0]));
@@ -387,7 +372,7 @@ void ShingleView::TextCommand(bool blank) {
     LogWarn("text not distributed", kSource, blank ? "OnBlankTextEdit" : "OnTextDistribution");
     return;
   }
-  if (!blank && Activity() <= 0) return;
+  if (!blank && theApp.Activity() <= 0) return;
   ReturnStep("テキスト配信しました。「閉じる」で受信待ち画面にもどります。");
 }
 

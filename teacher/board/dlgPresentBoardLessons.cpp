@@ -69,10 +69,7 @@ void dlgPresentBoard::SwitchBoardMode(bool ask) {
   m_grid.ReloadLesson();
   RebuildCells();
   RefitGrid();
-  ApplySortMode();
-  m_grid.UpdateNewMarks(false);
-  m_grid.RefreshCells(false);
-  m_grid.RedrawAll();
+  OnSortRequest();
   UpdateCaption();
   UpdateCounters();
   UpdateSendButton(true);
@@ -207,10 +204,7 @@ void dlgPresentBoard::OnBnClickedNextLesson() {
   m_grid.ResetThumbnails(true);
   RebuildCells();
   RefitGrid();
-  ApplySortMode();
-  m_grid.UpdateNewMarks(false);
-  m_grid.RefreshCells(false);
-  m_grid.RedrawAll();
+  OnSortRequest();
   UpdateCaption();
   UpdateCounters();
 }
@@ -236,10 +230,7 @@ void dlgPresentBoard::OnBnClickedPrevLesson() {
   m_grid.ResetThumbnails(false);
   RebuildCells();
   RefitGrid();
-  ApplySortMode();
-  m_grid.UpdateNewMarks(false);
-  m_grid.RefreshCells(false);
-  m_grid.RedrawAll();
+  OnSortRequest();
   UpdateCaption();
   UpdateCounters();
 }
@@ -247,20 +238,14 @@ void dlgPresentBoard::OnBnClickedPrevLesson() {
 void dlgPresentBoard::OnBnClickedArrival() {
   bool checked = IsDlgButtonChecked(1026) == BST_CHECKED;
   m_sortMode = (m_sortMode & 2) | (checked ? 1 : 0);
-  ApplySortMode();
-  m_grid.UpdateNewMarks(false);
-  m_grid.RefreshCells(false);
-  m_grid.RedrawAll();
+  OnSortRequest();
 }
 
 void dlgPresentBoard::OnBnClickedSelectionOrder() {
   if (m_grid.IsSelectionDisplay()) return;
   bool checked = IsDlgButtonChecked(1031) == BST_CHECKED;
   m_sortMode = (m_sortMode & 1) | (checked ? 2 : 0);
-  ApplySortMode();
-  m_grid.UpdateNewMarks(false);
-  m_grid.RefreshCells(false);
-  m_grid.RedrawAll();
+  OnSortRequest();
 }
 
 void dlgPresentBoard::OnBnClickedNames() {
@@ -284,10 +269,7 @@ void dlgPresentBoard::OnBnClickedSelectAll() {
   }
   m_sortMode &= ~2;
   CheckDlgButton(1031, BST_UNCHECKED);
-  ApplySortMode();
-  m_grid.UpdateNewMarks(false);
-  m_grid.RefreshCells(false);
-  m_grid.RedrawAll();
+  OnSortRequest();
 }
 
 void dlgPresentBoard::OnBnClickedSelectionDisplay() {

@@ -39,21 +39,6 @@ SendParameters GetSendParameters() {
   return {theApp.m_paintMode, theApp.m_strokeFlag, theApp.m_worksheetFlag};
 }
 
-void SetPaintMode(int mode) {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  theApp.m_paintMode = mode;
-}
-
-void SetStrokeFlag(bool on) {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  theApp.m_strokeFlag = on;
-}
-
-void SetWorksheetFlag(bool on) {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  theApp.m_worksheetFlag = on;
-}
-
 void CaptureTarget(int target) {
   CSingleLock lock(&theApp.m_stateLock, TRUE);
   theApp.m_captureTarget = target;
@@ -122,7 +107,7 @@ void dlgPresentBoard::OnBnClickedSend() {
   UpdateSendButton(false);
   int activity = theApp.Activity();
   if (activity <= 0) {
-    SetPaintMode(1);
+    theApp.SetPaintMode(1);
     if (theApp.GetProfileString("Config", "SendImageBtn", "3") != "0") {
       POINT point;
       GetCursorPos(&point);
@@ -206,41 +191,41 @@ void dlgPresentBoard::OnSendImage() {
 }
 
 void dlgPresentBoard::OnSendImageStrokes() {
-  SetPaintMode(1);
-  SetStrokeFlag(true);
+  theApp.SetPaintMode(1);
+  theApp.SetStrokeFlag(true);
   OnSendImage();
-  SetStrokeFlag(false);
+  theApp.SetStrokeFlag(false);
   UpdateSendButton(true);
 }
 
 void dlgPresentBoard::OnSendDistributeOnly() {
   int before = GetSendParameters().paintMode;
-  SetStrokeFlag(false);
-  SetPaintMode(3);
+  theApp.SetStrokeFlag(false);
+  theApp.SetPaintMode(3);
   OnSendImage();
-  if (theApp.Activity() <= 0) SetPaintMode(before);
+  if (theApp.Activity() <= 0) theApp.SetPaintMode(before);
 }
 
 void dlgPresentBoard::OnSendBlankImage() {
-  SetPaintMode(2);
-  SetStrokeFlag(false);
+  theApp.SetPaintMode(2);
+  theApp.SetStrokeFlag(false);
   SendBlankSheet();
-  SetStrokeFlag(false);
-  SetPaintMode(1);
+  theApp.SetStrokeFlag(false);
+  theApp.SetPaintMode(1);
   UpdateSendButton(true);
 }
 
 void dlgPresentBoard::OnSendBlankStrokes() {
-  SetPaintMode(2);
-  SetStrokeFlag(true);
+  theApp.SetPaintMode(2);
+  theApp.SetStrokeFlag(true);
   SendBlankSheet();
-  SetStrokeFlag(false);
-  SetPaintMode(1);
+  theApp.SetStrokeFlag(false);
+  theApp.SetPaintMode(1);
   UpdateSendButton(true);
 }
 
 void dlgPresentBoard::OnSendWorksheet() {
-  SetWorksheetFlag(true);
+  theApp.SetWorksheetFlag(true);
   OnSendImage();
   // A cancelled or failed send started no worksheet: there is no progress to follow.
   if (theApp.Activity() == ActHomework) {
@@ -252,7 +237,7 @@ void dlgPresentBoard::OnSendWorksheet() {
     }
     if (pen) SelectTool(1043);
   }
-  SetWorksheetFlag(false);
+  theApp.SetWorksheetFlag(false);
   UpdateSendButton(true);
 }
 
@@ -268,7 +253,7 @@ void dlgPresentBoard::SendBlankSheet() {
   UpdateWindow();
   if (ServerInUse()) {
     if (theApp.ServerRequest(0) > 0) {
-      SetPaintMode(2);
+      theApp.SetPaintMode(2);
       char empty[1] = {0};
       theApp.ServerRequest(2, empty);
       theApp.SetActivity(ActPaintboard);
@@ -508,7 +493,7 @@ void dlgPresentBoard::OnBnClickedArea() {
       CSendWorkSheet progress;
       progress.DoModal();
     }
-    SetWorksheetFlag(false);
+    theApp.SetWorksheetFlag(false);
   } else if (m_grid.IsSelectionDisplay()) {
     UpdateSendButton(true);
   } else {

@@ -7,15 +7,6 @@
 #include "teacher/app/appTavLumora.h"
 #include "teacher/tools/CSendWorkSheet.h"
 
-namespace {
-
-int Activity() {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  return theApp.m_activity;
-}
-
-}  // namespace
-
 BEGIN_MESSAGE_MAP(CTextMarkStart, CDialog)
   ON_BN_CLICKED(IDC_LIST, OnBnClickedList)
   ON_BN_CLICKED(IDC_SETTINGS, OnBnClickedSettings)
@@ -87,7 +78,7 @@ void CTextMarkStart::OnBnClickedList() {
   // No poll may run a second list while this one waits for the server or the teacher.
   KillTimer(kPollTimer);
   theApp.ServerRequest(0);
-  if (Activity() == ActTextMarking) {
+  if (theApp.Activity() == ActTextMarking) {
     bool share = m_automatic != 0;
     if (!share) {
       CMessageBox box(this);
@@ -111,7 +102,7 @@ void CTextMarkStart::OnBnClickedStop() {
     return;
   }
   theApp.ServerRequest(0);
-  const int activity = Activity();
+  const int activity = theApp.Activity();
   if (activity == ActTextMarking || activity == ActTextSharing) {
     CMessageBox box(this);
     if (box.ShowMessage(0, "テキスト配信を中止しますか?") != IDOK) return;

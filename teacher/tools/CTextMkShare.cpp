@@ -4,15 +4,6 @@
 #include "teacher/app/CMessageBox.h"
 #include "teacher/app/appTavLumora.h"
 
-namespace {
-
-int Activity() {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  return theApp.m_activity;
-}
-
-}  // namespace
-
 BEGIN_MESSAGE_MAP(CTextMkShare, CVariableDialog)
   ON_BN_CLICKED(IDC_SETTINGS, OnBnClickedSettings)
   ON_BN_CLICKED(IDC_COLLECT, OnBnClickedCollect)
@@ -43,7 +34,7 @@ BOOL CTextMkShare::OnInitDialog() {
   CVariableDialog::OnInitDialog();
   LoadShareOptions();
   theApp.ServerRequest(0);
-  if (Activity() == ActTextSharing) ShowShareMode();
+  if (theApp.Activity() == ActTextSharing) ShowShareMode();
 
   CRect window;
   GetWindowRect(window);
@@ -69,11 +60,11 @@ void CTextMkShare::OnBnClickedCollect() { CollectTextMarking(); }
 
 void CTextMkShare::OnStopDistribution() {
   theApp.ServerRequest(0);
-  if (Activity() == ActTextMarking) {
+  if (theApp.Activity() == ActTextMarking) {
     CMessageBox box(this);
     if (box.ShowMessage(0, "テキスト配信を締切り、共有モードにしますか?", "いいえ") == IDOK) theApp.ServerRequest(35);
   }
-  if (Activity() != ActTextSharing) return;
+  if (theApp.Activity() != ActTextSharing) return;
   ShowShareMode();
   if (!m_fromBoardTextMode) {
     if (HWND owner = ::GetWindow(m_hWnd, GW_OWNER)) ::PostMessageA(owner, WM_COMMAND, kRebuildGrid, 0);
@@ -81,7 +72,7 @@ void CTextMkShare::OnStopDistribution() {
 }
 
 void CTextMkShare::OnFinishMarking() {
-  if (Activity() != ActTextSharing) {
+  if (theApp.Activity() != ActTextSharing) {
     RunLessonComment(this);
     return;
   }

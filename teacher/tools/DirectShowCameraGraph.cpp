@@ -8,35 +8,11 @@
 
 #include <cstring>
 
+#include "directshow/mediatype.h"
 #include "picture/dib.h"
 #include "teacher/tools/CameraGraph.h"
 
 namespace {
-
-// The SDK's helpers for media types are not part of MinGW-w64's libraries.
-void FreeMediaType(AM_MEDIA_TYPE& type) {
-  if (type.cbFormat != 0 && type.pbFormat != nullptr) CoTaskMemFree(type.pbFormat);
-  type.cbFormat = 0;
-  type.pbFormat = nullptr;
-  if (type.pUnk != nullptr) {
-    type.pUnk->Release();
-    type.pUnk = nullptr;
-  }
-}
-
-void DeleteMediaType(AM_MEDIA_TYPE* type) {
-  if (type == nullptr) return;
-  FreeMediaType(*type);
-  CoTaskMemFree(type);
-}
-
-template <class T>
-void SafeRelease(T*& p) {
-  if (p != nullptr) {
-    p->Release();
-    p = nullptr;
-  }
-}
 
 CameraFormat Describe(const AM_MEDIA_TYPE& type) {
   CameraFormat format;

@@ -13,11 +13,6 @@ namespace {
 const char kSource[] = "TextMarkSession.cpp";
 const char* const kShareKeys[6] = {"sc1", "sc2", "sc3", "sc4", "sc5", "name"};
 
-int Activity() {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  return theApp.m_activity;
-}
-
 }  // namespace
 
 namespace {
@@ -76,7 +71,7 @@ void WriteShareOptions(const ShareOptions& options) {
 
 void CollectTextMarking() {
   theApp.ServerRequest(0);
-  if (Activity() == ActTextMarking) theApp.ServerRequest(34);
+  if (theApp.Activity() == ActTextMarking) theApp.ServerRequest(34);
 }
 
 bool SendShareOptions(const ShareOptions& options) {
@@ -85,7 +80,7 @@ bool SendShareOptions(const ShareOptions& options) {
     CSingleLock lock(&theApp.m_stateLock, TRUE);
     if (theApp.m_sessionId.IsEmpty()) return false;
   }
-  const int activity = Activity();
+  const int activity = theApp.Activity();
   if (activity != ActTextMarking && activity != ActTextSharing) return false;
   std::string text = ShareOptionText(options);
   theApp.ServerRequest(37, &text[0]);

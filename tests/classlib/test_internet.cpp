@@ -9,6 +9,7 @@
 
 #include "classlib/internet.h"
 #include "standin/schoolserver/SchoolServer.h"
+#include "support/loopback_port.h"
 
 TEST(Internet, ParseUrlSplitsServerPortAndObject) {
   struct Case {
@@ -114,20 +115,9 @@ TEST(Internet, ReceiveLimitOfTheRequestEndsASilentWait) {
 
 TEST(Internet, RefusedConnectionThrowsWithTheSystemsText) {
   // A port that was free a moment ago and has nobody listening now.
-  WSADATA wsa;
-  WSAStartup(MAKEWORD(2, 2), &wsa);
-  SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  int length = sizeof address;
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  closesocket(probe);
-  WSACleanup();
-
   CInternetSession session("classlib test");
-  CHttpConnection* connection = session.GetHttpConnection("127.0.0.1", ntohs(address.sin_port));
+  CHttpConnection* connection =
+      session.GetHttpConnection("127.0.0.1", static_cast<INTERNET_PORT>(FreeLoopbackPort()));
   CHttpFile* file = connection->OpenRequest("POST", "/x", nullptr, 1, nullptr, nullptr, INTERNET_FLAG_NO_COOKIES);
   DWORD error = 0;
   CString text;

@@ -24,6 +24,7 @@
 #include "e2e/lesson_support.h"
 #include "standin/schoolserver/SchoolServer.h"
 #include "stroke/StrokeSet.h"
+#include "support/loopback_port.h"
 #include "support/pc_agent.h"
 #include "teacher/connect/WindowShot.h"
 
@@ -175,7 +176,7 @@ class LessonRun : public ::testing::Test {
     server.SetCanvasSize(kCanvasWidth, kCanvasHeight);
     server.SetRequestLog(run + "\\requests.log");
     ASSERT_TRUE(server.Start(0));
-    boardPort = FreePort();
+    boardPort = FreeLoopbackPort();
     WriteSettings();
   }
 
@@ -186,19 +187,6 @@ class LessonRun : public ::testing::Test {
     server.Stop();
   }
 
-  static int FreePort() {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    int size = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &size);
-    closesocket(s);
-    return ntohs(a.sin_port);
-  }
   static bool Listening(int port) {
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in a = {};

@@ -11,6 +11,7 @@
 
 #include "classlib/sync.h"
 #include "classlib/wnd.h"
+#include "support/loopback_port.h"
 #include "teacher/app/appTavLumora.h"
 
 // A top-level window that keeps the commands and messages it receives.
@@ -76,19 +77,6 @@ inline void PumpFor(DWORD ms) {
   } while (GetTickCount() - start < ms);
 }
 
-inline int FreeLoopbackPort() {
-  AfxSocketInit();
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  int size = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &size);
-  closesocket(s);
-  return ntohs(a.sin_port);
-}
-
 // Sends the pieces (each its own send, pauseMs apart) from the local address to
 // 127.0.0.1:port and returns every byte received until the close (or 5 s of silence).
 inline std::string RawExchange(const char* from, int port, const std::vector<std::string>& pieces, DWORD pauseMs = 0) {
@@ -125,20 +113,6 @@ inline std::string RawExchange(const char* from, int port, const std::vector<std
 
 // The reply texts (up to each NUL) of raw reply bytes.
 inline std::string FirstReplyText(const std::string& bytes) { return bytes.substr(0, bytes.find('\0')); }
-
-// A socket listening on a free loopback port; port is set to that port.
-inline SOCKET ListenOnLoopback(int backlog, int& port) {
-  SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  int size = sizeof a;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size);
-  port = ntohs(a.sin_port);
-  listen(listener, backlog);
-  return listener;
-}
 
 // Appends what a peer receives on c to got, until the three NULs that end a board
 // request or the connection's end.

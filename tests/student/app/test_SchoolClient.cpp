@@ -15,6 +15,7 @@
 #include "student/app/SchoolClient.h"
 #include "student/app/ServerReplies.h"
 #include "student/app/appTablet.h"
+#include "support/loopback_port.h"
 
 using standin::Fault;
 using standin::RecordedRequest;
@@ -442,16 +443,9 @@ TEST_F(SchoolClient, EmptyAndGarbageReplies) {
 TEST(SchoolClientHttps, PostsToAnHttpsBaseAreSentSecurely) {
   // A listener that takes the first bytes of one connection and hangs up: a secure request
   // opens with a TLS handshake record (byte 0x16), a plain one with "POST".
-  WSADATA wsa;
-  WSAStartup(MAKEWORD(2, 2), &wsa);
-  SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address));
-  listen(listener, 2);
-  int size = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  int port = 0;
+  SOCKET listener = ListenOnLoopback(2, port);
+  ASSERT_NE(0, port);
   std::string first;
   volatile bool stop = false;
   // Every connection (the transport may try again) is read and hung up at once.
@@ -471,7 +465,7 @@ TEST(SchoolClientHttps, PostsToAnHttpsBaseAreSentSecurely) {
     }
   });
   CString url;
-  url.Format(L"https://127.0.0.1:%d/slatehouse/classworkstudent/paintboard-async.action", ntohs(address.sin_port));
+  url.Format(L"https://127.0.0.1:%d/slatehouse/classworkstudent/paintboard-async.action", port);
   ByteBuffer body;
   AppendFinalBoundary(&body);
   CString error;

@@ -383,6 +383,12 @@ TEST(AppSharedState, AccessorsTakeTheStateLock) {
        [] { theApp.SetPendingWindowKind(0); }},
       {"activity", [] { theApp.SetActivity(ActPractice); }, [] { return theApp.Activity() == ActPractice; },
        [] { theApp.SetActivity(ActNone); }},
+      {"paint mode", [] { theApp.SetPaintMode(4); }, [] { return theApp.PaintMode() == 4; },
+       [] { theApp.SetPaintMode(0); }},
+      {"stroke flag", [] { theApp.SetStrokeFlag(true); }, [] { return theApp.m_strokeFlag; },
+       [] { theApp.SetStrokeFlag(false); }},
+      {"worksheet flag", [] { theApp.SetWorksheetFlag(true); }, [] { return theApp.WorksheetFlag(); },
+       [] { theApp.SetWorksheetFlag(false); }},
   };
   for (const Member& member : members) {
     member.reset();

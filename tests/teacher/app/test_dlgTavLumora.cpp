@@ -14,20 +14,10 @@
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/dlgTavLumora.h"
 #include "BoxDriver.h"
+#include "bar_test_support.h"
 #include "teacher/app/resource.h"
 
 namespace {
-
-// The bar's template names the program's window class, a copy of the dialog class.
-void RegisterBarClass() {
-  WNDCLASSA dialogClass = {};
-  ASSERT_TRUE(GetClassInfoA(nullptr, "#32770", &dialogClass));
-  WNDCLASSA existing = {};
-  if (GetClassInfoA(GetModuleHandleA(nullptr), "TavLumora", &existing)) return;
-  dialogClass.hInstance = GetModuleHandleA(nullptr);
-  dialogClass.lpszClassName = "TavLumora";
-  ASSERT_TRUE(RegisterClassA(&dialogClass));
-}
 
 struct State {
   const char* session;
@@ -52,14 +42,9 @@ class BarTest : public ::testing::Test {
   void SetUp() override {
     RegisterBarClass();
     Apply({"", 0, false, 0, 0});
-    theApp.m_dlgPosition = 0;
-    theApp.m_startUpDlg = 0;
+    ResetBarState();
     theApp.m_autoSend = 1;
-    theApp.m_loginRequest = 0;
-    theApp.m_miniBar = nullptr;
     theApp.WriteProfileString("Config", "ToggleBtn", nullptr);
-    CSingleLock lock(&theApp.m_stateLock, TRUE);
-    theApp.m_windowStack.clear();
   }
   void TearDown() override {
     Close();

@@ -8,6 +8,7 @@
 
 #include "../board/board_window.h"
 #include "BoxDriver.h"
+#include "bar_test_support.h"
 #include "classlib/sync.h"
 #include "teacher/app/CMessageBox.h"
 #include "teacher/app/MonitorLayout.h"
@@ -17,38 +18,17 @@
 
 namespace {
 
-void RegisterBarClass() {
-  WNDCLASSA dialogClass = {};
-  ASSERT_TRUE(GetClassInfoA(nullptr, "#32770", &dialogClass));
-  WNDCLASSA existing = {};
-  if (GetClassInfoA(GetModuleHandleA(nullptr), "TavLumora", &existing)) return;
-  dialogClass.hInstance = GetModuleHandleA(nullptr);
-  dialogClass.lpszClassName = "TavLumora";
-  ASSERT_TRUE(RegisterClassA(&dialogClass));
-}
-
-unsigned long long FastTick() {
-  static unsigned long long tick = 0;
-  return tick += 1000;
-}
-
 class ListTest : public Board {
  protected:
   void SetUp() override {
     Board::SetUp();
     SelectDisplayMonitor(0);
     RegisterBarClass();
-    {
-      CSingleLock lock(&theApp.m_stateLock, TRUE);
-      theApp.m_windowStack.clear();
-    }
+    ResetBarState();
     theApp.m_autoSend = 0;
-    theApp.m_dlgPosition = 0;
-    theApp.m_startUpDlg = 0;
     theApp.m_tableViewBtn = 0;
-    theApp.m_miniBar = nullptr;
     g_runCollectionBoard = RunCollectionBoard;
-    g_monitorTickMs = FastTick;
+    g_monitorTickMs = FastMonitorTick;
     bar = new dlgTavLumora;
     ASSERT_TRUE(bar->Create(IDD_TAVLUMORA_DIALOG, nullptr));
     theApp.PushWindow(bar, WindowKindToolBar);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "BoxDriver.h"
+#include "bar_test_support.h"
 #include "classlib/sync.h"
 #include "support/temp_folder.h"
 #include "teacher/app/MonitorLayout.h"
@@ -20,16 +21,6 @@
 
 namespace {
 
-void RegisterBarClass() {
-  WNDCLASSA dialogClass = {};
-  ASSERT_TRUE(GetClassInfoA(nullptr, "#32770", &dialogClass));
-  WNDCLASSA existing = {};
-  if (GetClassInfoA(GetModuleHandleA(nullptr), "TavLumora", &existing)) return;
-  dialogClass.hInstance = GetModuleHandleA(nullptr);
-  dialogClass.lpszClassName = "TavLumora";
-  ASSERT_TRUE(RegisterClassA(&dialogClass));
-}
-
 // The bar, with the browser start recorded instead of run.
 class TestBar : public dlgTavLumora {
  public:
@@ -38,16 +29,6 @@ class TestBar : public dlgTavLumora {
  protected:
   void StartBrowser(const std::string& commandLine) override { started = commandLine; }
 };
-
-CString Member(CString appTavLumora::*member) {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  return theApp.*member;
-}
-
-int Activity() {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  return theApp.m_activity;
-}
 
 bool Visible(CWnd* bar, int id) { return (bar->GetDlgItem(id)->GetStyle() & WS_VISIBLE) != 0; }
 
@@ -73,16 +54,9 @@ class BarLoginTest : public ::testing::Test {
       theApp.WriteProfileString("Config", key, nullptr);
       theApp.WriteProfileString("system", key, nullptr);
     }
-    {
-      CSingleLock lock(&theApp.m_stateLock, TRUE);
-      theApp.m_windowStack.clear();
-    }
+    ResetBarState();
     theApp.m_autoSend = 1;
     theApp.m_mediaBoard = 0;
-    theApp.m_loginRequest = 0;
-    theApp.m_dlgPosition = 0;
-    theApp.m_startUpDlg = 0;
-    theApp.m_miniBar = nullptr;
     bar = new TestBar;
     ASSERT_TRUE(bar->Create(IDD_TAVLUMORA_DIALOG, nullptr));
   }
@@ -104,8 +78,8 @@ TEST_F(BarLoginTest, ConnectFromTheListLogsInAndShowsTheSendButtons) {
   BoxDriver driver;
   PickTeacher(driver, 0);
   Command(IDC_BAR_CONNECT);
-  EXPECT_STREQ("t01", Member(&appTavLumora::m_loginId).GetString());
-  EXPECT_GE(Member(&appTavLumora::m_sessionId).GetLength(), 2);
+  EXPECT_STREQ("t01", Locked(&appTavLumora::m_loginId).GetString());
+  EXPECT_GE(Locked(&appTavLumora::m_sessionId).GetLength(), 2);
   EXPECT_EQ(255, theApp.m_userId);
   EXPECT_TRUE(bar->IsWindowVisible());
   EXPECT_TRUE(Visible(bar, IDOK));
@@ -119,7 +93,7 @@ TEST_F(BarLoginTest, ConnectCancelledLeavesTheBarAsItWas) {
   BoxDriver driver;
   PickTeacher(driver, -1);
   Command(IDC_BAR_CONNECT);
-  EXPECT_TRUE(Member(&appTavLumora::m_loginId).IsEmpty());
+  EXPECT_TRUE(Locked(&appTavLumora::m_loginId).IsEmpty());
   EXPECT_TRUE(bar->IsWindowVisible());
   EXPECT_TRUE(Visible(bar, IDC_BAR_CONNECT));
   EXPECT_TRUE(SchoolServerFixture::Boxes().empty());
@@ -151,8 +125,8 @@ TEST_F(BarLoginTest, RefusedLoginOffersTheBrowserLoginPage) {
     ASSERT_EQ(1u, SchoolServerFixture::Boxes().size());
     EXPECT_EQ("この先生はログインしていません。\nログインのためブラウザーを開きますか？", SchoolServerFixture::Boxes()[0]);
     EXPECT_EQ(c.expected, bar->started);
-    EXPECT_TRUE(Member(&appTavLumora::m_loginId).IsEmpty());
-    EXPECT_TRUE(Member(&appTavLumora::m_password).IsEmpty());
+    EXPECT_TRUE(Locked(&appTavLumora::m_loginId).IsEmpty());
+    EXPECT_TRUE(Locked(&appTavLumora::m_password).IsEmpty());
     EXPECT_TRUE(bar->IsWindowVisible());
   }
 }
@@ -178,8 +152,8 @@ TEST_F(BarLoginTest, HandOffLoginNeedsNoDialog) {
     Command(IDC_BAR_CONNECT);
     EXPECT_FALSE(dialogShown);
     EXPECT_EQ(0, theApp.m_loginRequest);
-    EXPECT_EQ(c.loggedIn, Member(&appTavLumora::m_sessionId).GetLength() >= 2);
-    EXPECT_EQ(c.loggedIn, !Member(&appTavLumora::m_loginId).IsEmpty());
+    EXPECT_EQ(c.loggedIn, Locked(&appTavLumora::m_sessionId).GetLength() >= 2);
+    EXPECT_EQ(c.loggedIn, !Locked(&appTavLumora::m_loginId).IsEmpty());
     EXPECT_TRUE(SchoolServerFixture::Boxes().empty());
   }
 }
@@ -188,7 +162,7 @@ TEST_F(BarLoginTest, ReconnectEndsTheRunningActivityAndLogsInTheNextTeacher) {
   ASSERT_TRUE(fixture.LogIn());
   char name[] = "a.png";
   ASSERT_EQ(1, theApp.ServerRequest(1, name));
-  const CString paintboard = Member(&appTavLumora::m_paintboardId);
+  const CString paintboard = Locked(&appTavLumora::m_paintboardId);
   fixture.server.ClearRequests();
   BoxDriver driver;
   PickTeacher(driver, 1);
@@ -197,10 +171,10 @@ TEST_F(BarLoginTest, ReconnectEndsTheRunningActivityAndLogsInTheNextTeacher) {
   ASSERT_GE(requests.size(), 3u);
   EXPECT_EQ("end", requests[2].Field("at"));
   EXPECT_EQ(paintboard.GetString(), requests[2].Field("paintboardId"));
-  EXPECT_EQ(0, Activity());
-  EXPECT_STREQ("t02", Member(&appTavLumora::m_loginId).GetString());
+  EXPECT_EQ(0, theApp.Activity());
+  EXPECT_STREQ("t02", Locked(&appTavLumora::m_loginId).GetString());
   EXPECT_EQ(256, theApp.m_userId);
-  EXPECT_TRUE(Member(&appTavLumora::m_paintboardId).IsEmpty());
+  EXPECT_TRUE(Locked(&appTavLumora::m_paintboardId).IsEmpty());
   EXPECT_STREQ("送信", [&] { CString t; bar->GetDlgItemText(IDOK, t); return t; }().GetString());
   EXPECT_TRUE(bar->IsWindowVisible());
 }
@@ -215,7 +189,7 @@ TEST_F(BarLoginTest, ReconnectWithASessionTooShortTellsTheTeacher) {
   Command(IDC_BAR_RECONNECT);
   ASSERT_EQ(1u, SchoolServerFixture::Boxes().size());
   EXPECT_EQ("この先生はログインしていません。", SchoolServerFixture::Boxes()[0]);
-  EXPECT_TRUE(Member(&appTavLumora::m_loginId).IsEmpty());
+  EXPECT_TRUE(Locked(&appTavLumora::m_loginId).IsEmpty());
 }
 
 TEST_F(BarLoginTest, LoginFirstRunsTheQuizAgainOrExplainsAShortSession) {
@@ -233,7 +207,7 @@ TEST_F(BarLoginTest, LoginFirstRunsTheQuizAgainOrExplainsAShortSession) {
   EXPECT_EQ(dlgTavLumora::LoginStop, bar->LoginFirst(dlgTavLumora::LoginForQuiz));
   ASSERT_EQ(1u, SchoolServerFixture::Boxes().size());
   EXPECT_EQ("この先生はログインしていません。", SchoolServerFixture::Boxes()[0]);
-  EXPECT_TRUE(Member(&appTavLumora::m_loginId).IsEmpty());
+  EXPECT_TRUE(Locked(&appTavLumora::m_loginId).IsEmpty());
 
   // A cancelled login changes nothing.
   {
@@ -242,7 +216,7 @@ TEST_F(BarLoginTest, LoginFirstRunsTheQuizAgainOrExplainsAShortSession) {
   }
   PickTeacher(driver, -1);
   EXPECT_EQ(dlgTavLumora::LoginStop, bar->LoginFirst(dlgTavLumora::LoginForScreen));
-  EXPECT_STREQ("kept", Member(&appTavLumora::m_loginId).GetString());
+  EXPECT_STREQ("kept", Locked(&appTavLumora::m_loginId).GetString());
 }
 
 TEST_F(BarLoginTest, EndWithoutAutoSendClosesAtOnce) {
@@ -256,7 +230,7 @@ TEST_F(BarLoginTest, EndAsksAboutATextDeliveryAndEndsItWithItsOwnCode) {
   ASSERT_TRUE(fixture.LogIn());
   char argument[] = "1&distributionTextPath=t.txt";
   theApp.ServerRequest(31, argument);
-  ASSERT_EQ(35, Activity());
+  ASSERT_EQ(35, theApp.Activity());
   fixture.server.ClearRequests();
   BoxDriver driver;
   CString asked, cancelCaption;
@@ -271,7 +245,7 @@ TEST_F(BarLoginTest, EndAsksAboutATextDeliveryAndEndsItWithItsOwnCode) {
   auto requests = fixture.server.Requests();
   ASSERT_GE(requests.size(), 3u);
   EXPECT_EQ("stop", requests.back().Field("at"));  // request 35, not 39
-  EXPECT_EQ(0, Activity());
+  EXPECT_EQ(0, theApp.Activity());
   EXPECT_FALSE(bar->IsWindowVisible());
 }
 
@@ -295,7 +269,7 @@ TEST_F(BarLoginTest, EndWithBlackboardCanLeaveTheActivityRunning) {
   Command(IDC_BAR_END);
   EXPECT_STREQ("ツールだけ終わる", ok.GetString());
   EXPECT_STREQ("授業を終わる", third.GetString());
-  EXPECT_EQ(9, Activity());
+  EXPECT_EQ(9, theApp.Activity());
   EXPECT_EQ(1u, fixture.server.Requests().size());  // the session check only
   EXPECT_FALSE(bar->IsWindowVisible());
 }
@@ -352,7 +326,7 @@ TEST_F(BarLoginTest, CaptureIsKeptOrDistributedByItsTarget) {
   EXPECT_EQ("start", requests[2].Field("at"));
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((pictures.Path() + file).c_str()));
   EXPECT_EQ(0u, file.find("ff_"));
-  EXPECT_EQ(9, Activity());
+  EXPECT_EQ(9, theApp.Activity());
   theApp.m_captureTarget = 0;
 }
 
@@ -365,7 +339,7 @@ TEST_F(BarLoginTest, ReconnectClosesTheModelessQuizMonitorAndStopsTheQuizOnce) {
   // No page completes under Wine: the monitor's page wait gives up at once.
   static unsigned long long tick = 0;
   g_monitorTickMs = [] { return tick += 1000; };
-  auto* monitor = new CCapScreen(nullptr, Member(&appTavLumora::m_practiceId), 0);
+  auto* monitor = new CCapScreen(nullptr, Locked(&appTavLumora::m_practiceId), 0);
   ASSERT_TRUE(monitor->Create(CCapScreen::IDD, nullptr));
   monitor->ShowWindow(SW_SHOWNORMAL);
   const HWND window = monitor->m_hWnd;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BoxDriver.h"
+#include "bar_test_support.h"
 #include "classlib/sync.h"
 #include "teacher/app/CMessageBox.h"
 #include "teacher/app/CMiniBtn.h"
@@ -22,16 +23,6 @@
 
 namespace {
 
-void RegisterBarClass() {
-  WNDCLASSA dialogClass = {};
-  ASSERT_TRUE(GetClassInfoA(nullptr, "#32770", &dialogClass));
-  WNDCLASSA existing = {};
-  if (GetClassInfoA(GetModuleHandleA(nullptr), "TavLumora", &existing)) return;
-  dialogClass.hInstance = GetModuleHandleA(nullptr);
-  dialogClass.lpszClassName = "TavLumora";
-  ASSERT_TRUE(RegisterClassA(&dialogClass));
-}
-
 int MiniBarsOnTheStack() {
   int count = 0;
   for (const auto& entry : theApp.CopyWindowStack()) count += entry.kind == WindowKindMiniBar;
@@ -44,17 +35,10 @@ class MinimizeTest : public ::testing::Test {
     ASSERT_TRUE(fixture.Started());
     SelectDisplayMonitor(0);
     RegisterBarClass();
-    {
-      CSingleLock lock(&theApp.m_stateLock, TRUE);
-      theApp.m_windowStack.clear();
-      theApp.m_pendingWindowKind = 0;
-    }
+    ResetBarState();
+    theApp.SetPendingWindowKind(0);
     theApp.m_autoSend = 0;
     theApp.m_mediaBoard = 0;
-    theApp.m_loginRequest = 0;
-    theApp.m_dlgPosition = 0;
-    theApp.m_startUpDlg = 0;
-    theApp.m_miniBar = nullptr;
     bar = new dlgTavLumora;
     ASSERT_TRUE(bar->Create(IDD_TAVLUMORA_DIALOG, nullptr));
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BoxDriver.h"
+#include "bar_test_support.h"
 #include "classlib/sync.h"
 #include "teacher/app/CMessageBox.h"
 #include "teacher/app/MonitorLayout.h"
@@ -26,21 +27,6 @@
 
 namespace {
 
-void RegisterBarClass() {
-  WNDCLASSA dialogClass = {};
-  ASSERT_TRUE(GetClassInfoA(nullptr, "#32770", &dialogClass));
-  WNDCLASSA existing = {};
-  if (GetClassInfoA(GetModuleHandleA(nullptr), "TavLumora", &existing)) return;
-  dialogClass.hInstance = GetModuleHandleA(nullptr);
-  dialogClass.lpszClassName = "TavLumora";
-  ASSERT_TRUE(RegisterClassA(&dialogClass));
-}
-
-CString Member(CString appTavLumora::*member) {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  return theApp.*member;
-}
-
 // Hands every screen that comes on top to `answer`, again and again, until the test ends.
 struct Screens {
   explicit Screens(std::function<void(CWnd*)> answer) : m_answer(std::move(answer)) { Arm(); }
@@ -54,21 +40,15 @@ struct Screens {
   BoxDriver m_driver;
 };
 
-// The monitor's page never completes under Wine: its wait gives up at once.
-unsigned long long FastTick() {
-  static unsigned long long tick = 0;
-  return tick += 1000;
-}
-
 class QuizTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fixture.Started());
     SelectDisplayMonitor(0);
     RegisterBarClass();
+    ResetBarState();
     {
       CSingleLock lock(&theApp.m_stateLock, TRUE);
-      theApp.m_windowStack.clear();
       theApp.m_pendingWindowKind = 0;
       theApp.m_analyzerHistory.Empty();
       theApp.m_analyzerView = 0;
@@ -77,12 +57,8 @@ class QuizTest : public ::testing::Test {
     }
     theApp.m_autoSend = 1;
     theApp.m_mediaBoard = 0;
-    theApp.m_loginRequest = 0;
-    theApp.m_dlgPosition = 0;
-    theApp.m_startUpDlg = 0;
-    theApp.m_miniBar = nullptr;
     theApp.WriteProfileString("Alarm", "screen", nullptr);
-    g_monitorTickMs = FastTick;
+    g_monitorTickMs = FastMonitorTick;
     bar = new dlgTavLumora;
     ASSERT_TRUE(bar->Create(IDD_TAVLUMORA_DIALOG, nullptr));
     theApp.PushWindow(bar, WindowKindToolBar);
@@ -153,7 +129,7 @@ TEST_F(QuizTest, GraphOfARunningQuestionnaireStaysOpenUntilItsMonitorCloses) {
   char choices[] = "4";
   ASSERT_EQ(1, theApp.ServerRequest(11, choices));
   theApp.SetActivity(19);
-  const CString practice = Member(&appTavLumora::m_practiceId);
+  const CString practice = Locked(&appTavLumora::m_practiceId);
   fixture.server.ClearRequests();
   CString question, third;
   {
@@ -275,7 +251,7 @@ TEST_F(QuizTest, HistoryWithoutEntriesOpensEntryZero) {
   Command(IDC_BAR_ANALYZER);
   EXPECT_STREQ("0", id.GetString());
   EXPECT_EQ(0, index);
-  EXPECT_TRUE(Member(&appTavLumora::m_analyzerHistory).IsEmpty());
+  EXPECT_TRUE(Locked(&appTavLumora::m_analyzerHistory).IsEmpty());
   EXPECT_TRUE(Actions().empty());
 }
 

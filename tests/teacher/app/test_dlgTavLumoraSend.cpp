@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "BoxDriver.h"
+#include "bar_test_support.h"
 #include "classlib/sync.h"
+#include "support/shot_path.h"
 #include "support/temp_folder.h"
 #include "teacher/app/MonitorLayout.h"
 #include "teacher/app/SendMenu.h"
@@ -29,24 +31,6 @@ namespace {
 
 using Ids = std::vector<unsigned>;
 using Strings = std::vector<std::string>;
-
-void RegisterBarClass() {
-  WNDCLASSA dialogClass = {};
-  ASSERT_TRUE(GetClassInfoA(nullptr, "#32770", &dialogClass));
-  WNDCLASSA existing = {};
-  if (GetClassInfoA(GetModuleHandleA(nullptr), "TavLumora", &existing)) return;
-  dialogClass.hInstance = GetModuleHandleA(nullptr);
-  dialogClass.lpszClassName = "TavLumora";
-  ASSERT_TRUE(RegisterClassA(&dialogClass));
-}
-
-std::string ShotPath(const char* name) {
-  std::string dir = "Z:" SCREENSHOT_DIR "\\";
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  CreateDirectoryA(dir.c_str(), nullptr);
-  return dir + name;
-}
 
 // The bar with its menu recorded instead of run (realMenu: run it as the program does).
 class TestBar : public dlgTavLumora {
@@ -65,11 +49,6 @@ class TestBar : public dlgTavLumora {
     if (realMenu) dlgTavLumora::TrackSendMenu(popup, flags, x, y, owner);
   }
 };
-
-int Activity() {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  return theApp.m_activity;
-}
 
 struct SendParameters {
   int paintMode;
@@ -106,17 +85,13 @@ class BarSendTest : public ::testing::Test {
     theApp.WriteProfileString("Config", "AutoOkBtn", "1");
     for (const char* key : {"SendImageBtn", "WksSend", "WritePhoto", "Camera", "ToggleBtn"})
       theApp.WriteProfileString("Config", key, nullptr);
+    ResetBarState();
     {
       CSingleLock lock(&theApp.m_stateLock, TRUE);
-      theApp.m_windowStack.clear();
       theApp.m_textMarkPath.Empty();
     }
     theApp.m_autoSend = 1;
     theApp.m_mediaBoard = 0;
-    theApp.m_dlgPosition = 0;
-    theApp.m_startUpDlg = 0;
-    theApp.m_loginRequest = 0;
-    theApp.m_miniBar = nullptr;
     theApp.m_captureTarget = 0;
     theApp.m_boardPath.Empty();
     theApp.m_dataFolder.Empty();
@@ -292,7 +267,7 @@ TEST_F(BarSendTest, EachCommandSendsItsRequestAndResetsItsFlags) {
     const SendParameters after = Parameters();
     EXPECT_EQ(row.paintModeAfter, after.paintMode);
     EXPECT_FALSE(after.strokeFlag);
-    EXPECT_EQ(row.activityAfter, Activity());
+    EXPECT_EQ(row.activityAfter, theApp.Activity());
     EXPECT_TRUE(bar->IsWindowVisible());
     EXPECT_TRUE(SchoolServerFixture::Boxes().empty());
   }
@@ -341,7 +316,7 @@ TEST_F(BarSendTest, DistributionOnlyThatDoesNotStartKeepsThePaintMode) {
   fixture.server.SetFault("slatehouse/demologin-async.action", down);
   Command(32793);
   EXPECT_EQ(Strings{}, Sent());
-  EXPECT_EQ(0, Activity());
+  EXPECT_EQ(0, theApp.Activity());
   EXPECT_EQ(2, Parameters().paintMode);
   EXPECT_EQ(0, CountFiles(pictures.Path() + "*.png"));
 }
@@ -379,7 +354,7 @@ TEST_F(BarSendTest, RunningActivityEndsFirstWithItsEndCode) {
       fixture.server.SetRunningActivity("t01", {});
       theApp.SetActivity(0);
     }
-    ASSERT_EQ(row.running == 19 ? 0 : row.running, Activity());
+    ASSERT_EQ(row.running == 19 ? 0 : row.running, theApp.Activity());
     Sent();
     BoxDriver driver;
     CString asked;
@@ -395,7 +370,7 @@ TEST_F(BarSendTest, RunningActivityEndsFirstWithItsEndCode) {
     if (row.command == 32783) {
       EXPECT_EQ("4", last.Field("paintMode"));
     }
-    EXPECT_EQ(9, Activity());
+    EXPECT_EQ(9, theApp.Activity());
   }
 
   // Cancelled, the activity runs on and nothing is sent.
@@ -407,7 +382,7 @@ TEST_F(BarSendTest, RunningActivityEndsFirstWithItsEndCode) {
   driver.At(300, [](CWnd* box) { BoxDriver::Click(box, IDCANCEL); });
   Command(32780);
   EXPECT_EQ(Strings{}, Sent());
-  EXPECT_EQ(9, Activity());
+  EXPECT_EQ(9, theApp.Activity());
 }
 
 TEST_F(BarSendTest, NoTeacherLogsInFirstAndSendsNothing) {
@@ -514,7 +489,7 @@ TEST_F(BarSendTest, ToggleModeButtonEndsTheRunningActivity) {
   Command(IDOK);
   EXPECT_STREQ("画像配信を締め切りますか?", asked.GetString());
   EXPECT_EQ(Strings{"paintboard end"}, Sent());
-  EXPECT_EQ(0, Activity());
+  EXPECT_EQ(0, theApp.Activity());
   EXPECT_TRUE(bar->tracked.empty());
   EXPECT_EQ(bar->m_bitmaps[dlgTavLumora::BmpSend].GetHandle(), image());
   // Nothing runs: the button opens the menu.
@@ -540,7 +515,7 @@ TEST_F(BarSendTest, WithoutTheServerTheScreenIsOnlySaved) {
   EXPECT_EQ(1, CountFiles(pictures.Path() + "*.png"));
   EXPECT_TRUE(fixture.server.Requests().empty());
   EXPECT_TRUE(SchoolServerFixture::Boxes().empty());
-  EXPECT_EQ(0, Activity());
+  EXPECT_EQ(0, theApp.Activity());
 }
 
 // Menus 130 to 132 as the bar opens them, photographed and closed.

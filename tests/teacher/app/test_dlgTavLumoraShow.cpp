@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BoxDriver.h"
+#include "bar_test_support.h"
 #include "teacher/app/CMiniBtn.h"
 #include "classlib/filedialog.h"
 #include "classlib/sync.h"
@@ -36,16 +37,6 @@
 namespace {
 
 using Strings = std::vector<std::string>;
-
-void RegisterBarClass() {
-  WNDCLASSA dialogClass = {};
-  ASSERT_TRUE(GetClassInfoA(nullptr, "#32770", &dialogClass));
-  WNDCLASSA existing = {};
-  if (GetClassInfoA(GetModuleHandleA(nullptr), "TavLumora", &existing)) return;
-  dialogClass.hInstance = GetModuleHandleA(nullptr);
-  dialogClass.lpszClassName = "TavLumora";
-  ASSERT_TRUE(RegisterClassA(&dialogClass));
-}
 
 // A camera that starts and shows nothing: every building step succeeds.
 class QuietGraph : public CameraGraph {
@@ -195,14 +186,9 @@ class BarShowTest : public ::testing::Test {
     ASSERT_TRUE(fixture.Started());
     SelectDisplayMonitor(0);
     RegisterBarClass();
-    {
-      CSingleLock lock(&theApp.m_stateLock, TRUE);
-      theApp.m_windowStack.clear();
-    }
+    ResetBarState();
     theApp.m_autoSend = 1;
     theApp.m_mediaBoard = 0;
-    theApp.m_loginRequest = 0;
-    theApp.m_miniBar = nullptr;
     theApp.m_cameraOwner = nullptr;
     theApp.m_dataFolder.Empty();
     theApp.m_boardPath.Empty();
@@ -240,18 +226,6 @@ class BarShowTest : public ::testing::Test {
     bar->SendMessage(WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control ? control->GetSafeHwnd() : nullptr));
     PumpFor(50);
   }
-  static void SetActivity(int activity) {
-    CSingleLock lock(&theApp.m_stateLock, TRUE);
-    theApp.m_activity = activity;
-  }
-  static int Activity() {
-    CSingleLock lock(&theApp.m_stateLock, TRUE);
-    return theApp.m_activity;
-  }
-  static bool WorksheetFlag() {
-    CSingleLock lock(&theApp.m_stateLock, TRUE);
-    return theApp.m_worksheetFlag;
-  }
   // The school-server requests since the last call, as "route at", session checks left out.
   Strings Sent() {
     Strings out;
@@ -275,7 +249,7 @@ class BarShowTest : public ::testing::Test {
   void StartText() {
     char argument[] = "2&distributionText=";
     theApp.ServerRequest(31, argument);
-    ASSERT_EQ(ActTextMarking, Activity());
+    ASSERT_EQ(ActTextMarking, theApp.Activity());
     fixture.server.ClearRequests();
   }
 
@@ -297,7 +271,7 @@ TEST_F(BarShowTest, ToggleModeAreaButtonWritesTheCommentOrRefuses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.activity);
-    SetActivity(c.activity);
+    theApp.SetActivity(c.activity);
     BoxDriver driver;
     CString shown;
     bool areaOpened = false;
@@ -316,7 +290,7 @@ TEST_F(BarShowTest, ToggleModeAreaButtonWritesTheCommentOrRefuses) {
     } else {
       EXPECT_TRUE(ThreadDialogCloser::Seen());
     }
-    EXPECT_EQ(c.activity, Activity());
+    EXPECT_EQ(c.activity, theApp.Activity());
     EXPECT_TRUE(bar->IsWindowVisible());
   }
 }
@@ -348,12 +322,12 @@ TEST_F(BarShowTest, AreaEndsTheRunningPictureThenSendsAsWorksheetWithProgress) {
   Command(IDC_BAR_AREA);
   EXPECT_STREQ("画像配信を締め切り、\n\n送信する領域を指定しますか?", question.GetString());
   EXPECT_EQ((Strings{"paintboard end"}), Sent());
-  EXPECT_EQ(0, Activity());
+  EXPECT_EQ(0, theApp.Activity());
   EXPECT_EQ(1, sendKind);
   EXPECT_EQ(1, theApp.m_distributionImgType);
   EXPECT_TRUE(barHidden);
   EXPECT_TRUE(progressShown);
-  EXPECT_FALSE(WorksheetFlag());
+  EXPECT_FALSE(theApp.WorksheetFlag());
   EXPECT_TRUE(bar->IsWindowVisible());
 }
 
@@ -370,7 +344,7 @@ TEST_F(BarShowTest, AreaKeepsTheActivityWhenTheTeacherWithdraws) {
   Command(IDC_BAR_AREA);
   EXPECT_FALSE(areaOpened);
   EXPECT_TRUE(Sent().empty());
-  EXPECT_EQ(ActPaintboard, Activity());
+  EXPECT_EQ(ActPaintboard, theApp.Activity());
   EXPECT_TRUE(bar->IsWindowVisible());
 }
 
@@ -462,10 +436,10 @@ TEST_F(BarShowTest, CameraEndsTheTextDeliveryAndKeepsTheAskingOwner) {
       EXPECT_STREQ("テキスト配信を締め切り、\n\n写真を撮影しますか?", question.GetString());
       EXPECT_EQ((Strings{"social finish"}), Sent());
     }
-    EXPECT_EQ(0, Activity());
+    EXPECT_EQ(0, theApp.Activity());
     EXPECT_EQ(c.fromBoard ? board.GetSafeHwnd() : bar->GetSafeHwnd(), owner);
     EXPECT_EQ(c.worksheet, progressShown);
-    EXPECT_FALSE(WorksheetFlag());
+    EXPECT_FALSE(theApp.WorksheetFlag());
     EXPECT_EQ(nullptr, theApp.m_cameraOwner);
     EXPECT_TRUE(bar->IsWindowVisible());
     fixture.server.ClearRequests();
@@ -532,7 +506,7 @@ TEST_F(BarTextTest, ChosenTextIsCopiedUnderTheClockNameAndDelivered) {
   EXPECT_EQ("1", LastRequest().Field("distributionMode"));
   EXPECT_EQ(copied, LastRequest().Field("distributionTextPath"));
   EXPECT_EQ(1, theApp.m_textSendResult);
-  EXPECT_EQ(ActTextMarking, Activity());
+  EXPECT_EQ(ActTextMarking, theApp.Activity());
   EXPECT_EQ(0, g_boardRuns);  // 32789 comes from the board itself: no marking control
 }
 
@@ -553,7 +527,7 @@ TEST_F(BarTextTest, SendMenuTextRunsTheMarkingControlWhichOpensTheBoard) {
     PumpFor(100);
     EXPECT_TRUE(control);
     EXPECT_EQ(answer == IDOK ? 1 : 0, g_boardRuns);
-    EXPECT_EQ(ActTextMarking, Activity());
+    EXPECT_EQ(ActTextMarking, theApp.Activity());
   }
   // The second delivery ended the first with its own code.
   EXPECT_EQ((Strings{"social start", "social stop", "social start"}), Sent());
@@ -578,14 +552,14 @@ TEST_F(BarTextTest, HandOffCopyTextAndCancelledChoice) {
   theApp.m_dataFolder.Empty();
 
   // A cancelled choice: nothing copied or sent; the board reads 2.
-  SetActivity(ActNone);
+  theApp.SetActivity(ActNone);
   fixture.server.ClearRequests();
   Chooser::Path().clear();
   Command(32789);
   EXPECT_EQ(1u, Chooser::Asked().size());
   EXPECT_EQ(2, theApp.m_textSendResult);
   EXPECT_TRUE(Sent().empty());
-  EXPECT_EQ(ActNone, Activity());
+  EXPECT_EQ(ActNone, theApp.Activity());
 }
 
 TEST_F(BarTextTest, BlankTextOnlyWithAutoSend) {
@@ -598,7 +572,7 @@ TEST_F(BarTextTest, BlankTextOnlyWithAutoSend) {
   EXPECT_EQ((Strings{"social start"}), Sent());
   EXPECT_EQ("2", LastRequest().Field("distributionMode"));
   EXPECT_TRUE(LastRequest().HasField("distributionText"));
-  EXPECT_EQ(ActTextMarking, Activity());
+  EXPECT_EQ(ActTextMarking, theApp.Activity());
 }
 
 // --- slide show ------------------------------------------------------------------------

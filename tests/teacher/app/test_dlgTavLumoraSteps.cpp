@@ -8,22 +8,13 @@
 #include <vector>
 
 #include "BoxDriver.h"
+#include "bar_test_support.h"
 #include "classlib/sync.h"
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/dlgTavLumora.h"
 #include "teacher/app/resource.h"
 
 namespace {
-
-void RegisterBarClass() {
-  WNDCLASSA dialogClass = {};
-  ASSERT_TRUE(GetClassInfoA(nullptr, "#32770", &dialogClass));
-  WNDCLASSA existing = {};
-  if (GetClassInfoA(GetModuleHandleA(nullptr), "TavLumora", &existing)) return;
-  dialogClass.hInstance = GetModuleHandleA(nullptr);
-  dialogClass.lpszClassName = "TavLumora";
-  ASSERT_TRUE(RegisterClassA(&dialogClass));
-}
 
 // A top-level window of a class of its own name, as the pen software would show one.
 class FakeWindow {
@@ -53,9 +44,9 @@ class StepsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterBarClass();
+    ResetBarState();
     {
       CSingleLock lock(&theApp.m_stateLock, TRUE);
-      theApp.m_windowStack.clear();
       theApp.m_activity = 0;
       theApp.m_peerHost.Empty();
       theApp.m_loginId.Empty();

@@ -13,6 +13,9 @@
 
 #include "board_window.h"
 #include "print_shot.h"
+#ifdef SCREENSHOT_DIR
+#include "support/shot_path.h"
+#endif
 #include "teacher/board/dlgPrint.h"
 #include "teacher/board/dlgProcessPrint.h"
 #include "teacher/connect/WindowShot.h"
@@ -49,11 +52,8 @@ inline Picture ReadPng(const std::string& path) {
 inline void SaveShot(HWND window, const char* name, bool printed = false) {
 #ifdef SCREENSHOT_DIR
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  std::string dir = "Z:" SCREENSHOT_DIR "/";
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  lesson_folder::MakeFolders(dir);
-  if (printed ? SavePrintedShot(window, dir + name) : SaveWindowShot(window, (dir + name).c_str())) printf("screenshot: %s/%s\n", SCREENSHOT_DIR, name);
+  const std::string path = ShotPath(name);
+  if (printed ? SavePrintedShot(window, path) : SaveWindowShot(window, path.c_str())) printf("screenshot: %s/%s\n", SCREENSHOT_DIR, name);
 #endif
 }
 

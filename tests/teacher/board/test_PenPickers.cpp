@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../connect/WindowShot.h"
+#include "support/shot_path.h"
 #include "teacher/app/MonitorLayout.h"
 #include "teacher/board/DlgSelectEraserSizeC.h"
 #include "teacher/board/DlgSelectLineWidthC.h"
@@ -119,14 +120,6 @@ int IndexOf(HWND list, const char* text) {
 }
 
 // A path in the build tree's screenshot folder, made when missing.
-std::string ShotPath(const char* name) {
-  std::string dir = "Z:" SCREENSHOT_DIR "/";
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  lesson_folder::MakeFolders(dir);
-  return dir + name;
-}
-
 class PenPickers : public BoardTest {
  protected:
   void SetUp() override {

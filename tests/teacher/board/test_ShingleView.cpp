@@ -14,6 +14,7 @@
 #include "teacher/board/WorkItemFiles.h"
 #include "teacher/board/wndStrokePlayer.h"
 #include "print_shot.h"
+#include "support/shot_path.h"
 #include "teacher/board/dlgStrokeController.h"
 #include "teacher/connect/SchoolServerFixture.h"
 #include "teacher/connect/WindowShot.h"
@@ -26,14 +27,6 @@ using lesson_folder::MakeWorkPng;
 bool Near(COLORREF a, COLORREF b, int tolerance = 40) {
   return abs(GetRValue(a) - GetRValue(b)) <= tolerance && abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
          abs(GetBValue(a) - GetBValue(b)) <= tolerance;
-}
-
-std::string ShotPath(const char* name) {
-  std::string dir = "Z:" SCREENSHOT_DIR "/";
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  lesson_folder::MakeFolders(dir);
-  return dir + name;
 }
 
 void SetTextMode(int mode) {

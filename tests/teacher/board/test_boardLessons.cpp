@@ -13,6 +13,7 @@
 #include "picture/pngcodec.h"
 #include "board_window.h"
 #include "support/lesson_folder.h"
+#include "support/shot_path.h"
 #include "teacher/app/CMessageBox.h"
 #include "teacher/board/ShingleView.h"
 #include "teacher/connect/SchoolServerFixture.h"
@@ -24,11 +25,7 @@ namespace {
 void SaveShot(HWND window, const char* name) {
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Pump(20);
-  std::string dir = "Z:" SCREENSHOT_DIR "/";
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  lesson_folder::MakeFolders(dir);
-  if (SaveWindowShot(window, (dir + name).c_str())) printf("screenshot: %s/%s\n", SCREENSHOT_DIR, name);
+  if (SaveWindowShot(window, ShotPath(name).c_str())) printf("screenshot: %s/%s\n", SCREENSHOT_DIR, name);
 }
 
 // A lesson of `members` members without works, created at `created` seconds.

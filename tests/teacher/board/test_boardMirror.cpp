@@ -12,41 +12,15 @@
 #include <vector>
 
 #include "board_window.h"
+#include "fake_controller_bar.h"
+#include "support/shot_path.h"
 #include "teacher/connect/BoardProtocol.h"
 #include "teacher/connect/BoardScreens.h"
 #include "teacher/connect/WindowShot.h"
 
 namespace {
 
-std::string ShotPath(const char* name) {
-  std::string dir = "Z:" SCREENSHOT_DIR "/";
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  lesson_folder::MakeFolders(dir);
-  return dir + name;
-}
-
 using Strings = std::vector<std::string>;
-
-// A playback bar stand-in: a plain child window of the grid.
-class FakeBar : public StrokeControllerBar {
- public:
-  explicit FakeBar(HWND window) : m_window(window) {}
-  ~FakeBar() override {
-    if (IsWindow(m_window)) DestroyWindow(m_window);
-  }
-  HWND GetHwnd() const override { return m_window; }
-  bool IsSkipChecked() const override { return false; }
-  bool IsPlayingScheme() const override { return m_playing; }
-  void SetPlayingScheme(bool playing) override { m_playing = playing; }
-  HWND m_window;
-  bool m_playing = false;
-};
-
-StrokeControllerBar* MakeFakeBar(strokeViewerHelper* viewer) {
-  HWND bar = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 120, 40, viewer->m_hWnd, nullptr, nullptr, nullptr);
-  return new FakeBar(bar);
-}
 
 class BoardMirror : public Board {
  protected:

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "board_window.h"
+#include "support/shot_path.h"
 #include "picture/image.h"
 #include "teacher/app/BoxDriver.h"
 #include "teacher/app/SendMenu.h"
@@ -27,14 +28,6 @@
 #include "teacher/tools/CSendWorkSheet.h"
 
 namespace {
-
-std::string ShotPath(const char* name) {
-  std::string dir = "Z:" SCREENSHOT_DIR "/";
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  lesson_folder::MakeFolders(dir);
-  return dir + name;
-}
 
 std::deque<int>& Answers() {
   static std::deque<int> answers;

@@ -25,6 +25,7 @@
 #include "teacher/tools/TimerScreen.h"
 #include "teacher/tools/dlgSetAlarm.h"
 #include "support/printer_seam.h"
+#include "support/shot_path.h"
 
 namespace {
 
@@ -32,11 +33,7 @@ namespace {
 void SaveShot(HWND window, const char* name) {
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Pump(20);
-  std::string dir = "Z:" SCREENSHOT_DIR "/";
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  lesson_folder::MakeFolders(dir);
-  if (SaveWindowShot(window, (dir + name).c_str())) printf("screenshot: %s/%s\n", SCREENSHOT_DIR, name);
+  if (SaveWindowShot(window, ShotPath(name).c_str())) printf("screenshot: %s/%s\n", SCREENSHOT_DIR, name);
 }
 
 int g_menusClosed = 0;

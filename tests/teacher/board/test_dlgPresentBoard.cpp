@@ -12,6 +12,7 @@
 #include "board_window.h"
 #include "drawing_pump.h"
 #include "picture/pngcodec.h"
+#include "support/shot_path.h"
 
 namespace {
 
@@ -40,11 +41,7 @@ void SaveShot(HWND window, const char* name) {
   BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
   SelectObject(memory, old);
   GdiFlush();
-  std::string dir = "Z:" SCREENSHOT_DIR "/";
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  lesson_folder::MakeFolders(dir);
-  FILE* file = fopen((dir + name).c_str(), "wb");
+  FILE* file = fopen(ShotPath(name).c_str(), "wb");
   if (file) {
     PngSink sink = {WriteChunk, file};
     WritePngStream(reinterpret_cast<const DibHeader*>(&info.bmiHeader), bits, false, &sink, 6);

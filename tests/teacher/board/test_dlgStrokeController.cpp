@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board_test_app.h"
+#include "support/shot_path.h"
 #include "print_shot.h"
 #include "support/lesson_folder.h"
 #include "teacher/app/ButtonArt.h"
@@ -35,14 +36,6 @@ void Pump(int rounds = 5) {
     }
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
   }
-}
-
-std::string ShotPath(const char* name) {
-  std::string dir = "Z:" SCREENSHOT_DIR "/";
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  lesson_folder::MakeFolders(dir);
-  return dir + name;
 }
 
 class ViewDialog : public CDialog {

@@ -11,20 +11,13 @@
 #include <string>
 
 #include "board_window.h"
+#include "support/shot_path.h"
 #include "drawing_pump.h"
 #include "teacher/board/CHtmlPicupDraw.h"
 #include "teacher/connect/SchoolServerFixture.h"
 #include "teacher/connect/WindowShot.h"
 
 namespace {
-
-std::string ShotPath(const char* name) {
-  std::string dir = "Z:" SCREENSHOT_DIR "/";
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  lesson_folder::MakeFolders(dir);
-  return dir + name;
-}
 
 std::string ClassOf(HWND window) {
   char name[64] = {};

@@ -8,6 +8,7 @@
 
 #include "support/board_replies.h"
 #include "support/share_drive.h"
+#include "support/shot_path.h"
 #include "board_test_app.h"
 #include "picture/dib_pixels.h"
 #include "picture/image.h"
@@ -82,11 +83,7 @@ PixelSize SizeOf(const std::string& png) {
 
 // A copy of a rendered thumbnail in the build tree.
 void KeepShot(const std::string& png, const std::string& name) {
-  std::string dir = "Z:" SCREENSHOT_DIR "/";
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  MakeFolders(dir);
-  CopyFileA(png.c_str(), (dir + name).c_str(), FALSE);
+  CopyFileA(png.c_str(), ShotPath(name.c_str()).c_str(), FALSE);
 }
 
 int CountPixels(const std::string& png, uint32_t rgb) {

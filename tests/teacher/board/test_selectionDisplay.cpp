@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "board_test_app.h"
+#include "fake_controller_bar.h"
+#include "support/shot_path.h"
 #include "drawing_pump.h"
 #include "classlib/htmlview.h"
 #include "support/lesson_folder.h"
@@ -41,34 +43,6 @@ void Pump(int rounds = 5) {
 bool Near(COLORREF a, COLORREF b, int tolerance = 40) {
   return abs(GetRValue(a) - GetRValue(b)) <= tolerance && abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
          abs(GetBValue(a) - GetBValue(b)) <= tolerance;
-}
-
-std::string ShotPath(const char* name) {
-  std::string dir = "Z:" SCREENSHOT_DIR "/";
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  lesson_folder::MakeFolders(dir);
-  return dir + name;
-}
-
-// A control bar stand-in: a plain child window of the grid.
-class FakeBar : public StrokeControllerBar {
- public:
-  explicit FakeBar(HWND window) : m_window(window) {}
-  ~FakeBar() override {
-    if (IsWindow(m_window)) DestroyWindow(m_window);
-  }
-  HWND GetHwnd() const override { return m_window; }
-  bool IsSkipChecked() const override { return false; }
-  bool IsPlayingScheme() const override { return m_playing; }
-  void SetPlayingScheme(bool playing) override { m_playing = playing; }
-  HWND m_window;
-  bool m_playing = false;
-};
-
-StrokeControllerBar* MakeFakeBar(strokeViewerHelper* viewer) {
-  HWND bar = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 120, 40, viewer->m_hWnd, nullptr, nullptr, nullptr);
-  return new FakeBar(bar);
 }
 
 // The background target reports a lost device on the first ends it is given.

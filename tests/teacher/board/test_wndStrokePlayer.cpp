@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board_test_app.h"
+#include "support/shot_path.h"
 #include "print_shot.h"
 #include "picture/image.h"
 #include "support/files.h"
@@ -25,14 +26,6 @@ namespace {
 
 constexpr uint32_t kPen = 0xFF0000FF;  // red, 0xAABBGGRR
 constexpr uint32_t kBackColour = 0x00FFFF;  // 0x00RRGGBB: cyan
-
-std::string ShotPath(const char* name) {
-  std::string dir = "Z:" SCREENSHOT_DIR "/";
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  lesson_folder::MakeFolders(dir);
-  return dir + name;
-}
 
 // A PNG whose pixel colour the function gives (0xRRGGBB).
 std::string MakePicture(int width, int height, const std::function<uint32_t(int, int)>& rgb) {

@@ -13,6 +13,7 @@
 
 #include "SchoolServerFixture.h"
 #include "classlib/sync.h"
+#include "support/locked_member.h"
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/log.h"
 #include "teacher/connect/ServerForm.h"
@@ -34,16 +35,6 @@ std::vector<std::string> FieldNames(const standin::RecordedRequest& r) {
   return names;
 }
 
-CString Member(CString appTavLumora::*member) {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  return theApp.*member;
-}
-
-int Activity() {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  return theApp.m_activity;
-}
-
 std::string LogText() {
   std::ifstream in(g_logFile, std::ios::binary);
   std::stringstream text;
@@ -62,7 +53,7 @@ class ServerRequestTest : public ::testing::Test {
 
 TEST_F(ServerRequestTest, EachCodeSendsItsPathSessionAndFieldsInOrder) {
   ASSERT_TRUE(fixture.LogIn());
-  const std::string session = Member(&appTavLumora::m_sessionId).GetString();
+  const std::string session = Locked(&appTavLumora::m_sessionId).GetString();
   struct Case {
     int code;
     int activity;  // running before the request
@@ -167,26 +158,26 @@ TEST_F(ServerRequestTest, PreconditionsThatFailSendNothingBeyondTheCheck) {
   auto requests = server.Requests();
   ASSERT_EQ(3u, requests.size());
   for (const auto& r : requests) EXPECT_EQ(std::string(kRoot) + "demologin-async.action", r.path);
-  EXPECT_EQ(19, Activity());
+  EXPECT_EQ(19, theApp.Activity());
 }
 
 TEST_F(ServerRequestTest, StartAndEndOfAPictureDistribution) {
   ASSERT_TRUE(fixture.LogIn());
   char name[] = "ff_20261217_101010.png";
   EXPECT_EQ(1, theApp.ServerRequest(1, name));
-  EXPECT_EQ(9, Activity());
-  CString id = Member(&appTavLumora::m_paintboardId);
+  EXPECT_EQ(9, theApp.Activity());
+  CString id = Locked(&appTavLumora::m_paintboardId);
   EXPECT_FALSE(id.IsEmpty());
   EXPECT_EQ(atoi(id), theApp.m_activityNumber);
-  EXPECT_STREQ(name, Member(&appTavLumora::m_distributedFile).GetString());
+  EXPECT_STREQ(name, Locked(&appTavLumora::m_distributedFile).GetString());
   auto requests = server.Requests();
   ASSERT_EQ(2u, requests.size());
   EXPECT_EQ(name, requests[1].Field("distributionImgPath"));
   EXPECT_EQ("1", requests[1].Field("paintMode"));
 
   EXPECT_EQ(1, theApp.ServerRequest(9));
-  EXPECT_EQ(0, Activity());
-  EXPECT_TRUE(Member(&appTavLumora::m_paintboardId).IsEmpty());
+  EXPECT_EQ(0, theApp.Activity());
+  EXPECT_TRUE(Locked(&appTavLumora::m_paintboardId).IsEmpty());
   EXPECT_EQ(0, theApp.m_activityNumber);
   EXPECT_EQ(id.GetString(), server.Requests().back().Field("paintboardId"));
 }
@@ -204,8 +195,8 @@ TEST_F(ServerRequestTest, SessionCheckRestoresEachRunningActivity) {
     SchoolServerFixture::ResetState();
     server.SetRunningActivity("t01", {c.app, "4711"});
     ASSERT_TRUE(fixture.LogIn());
-    EXPECT_EQ(c.activity, Activity());
-    EXPECT_STREQ("4711", Member(c.id).GetString());
+    EXPECT_EQ(c.activity, theApp.Activity());
+    EXPECT_STREQ("4711", Locked(c.id).GetString());
     EXPECT_EQ(4711, theApp.m_activityNumber);
   }
   // A text delivery: its state request tells which of the two text activities runs.
@@ -213,12 +204,12 @@ TEST_F(ServerRequestTest, SessionCheckRestoresEachRunningActivity) {
   ASSERT_TRUE(fixture.LogIn());
   char argument[] = "1&distributionTextPath=t.txt";
   theApp.ServerRequest(31, argument);
-  const CString reading = Member(&appTavLumora::m_socialReadingId);
+  const CString reading = Locked(&appTavLumora::m_socialReadingId);
   ASSERT_FALSE(reading.IsEmpty());
   SchoolServerFixture::ResetState();  // the program starts anew
   ASSERT_TRUE(fixture.LogIn());
-  EXPECT_STREQ(reading.GetString(), Member(&appTavLumora::m_socialReadingId).GetString());
-  EXPECT_EQ(35, Activity());
+  EXPECT_STREQ(reading.GetString(), Locked(&appTavLumora::m_socialReadingId).GetString());
+  EXPECT_EQ(35, theApp.Activity());
   server.ClearRequests();
   theApp.ServerRequest(0);
   auto requests = server.Requests();
@@ -230,8 +221,8 @@ TEST_F(ServerRequestTest, SessionCheckRestoresEachRunningActivity) {
   // Nothing running any more: everything is cleared.
   server.SetRunningActivity("t01", {"EX", "1"});
   EXPECT_EQ(1, theApp.ServerRequest(0));
-  EXPECT_EQ(0, Activity());
-  EXPECT_TRUE(Member(&appTavLumora::m_socialReadingId).IsEmpty());
+  EXPECT_EQ(0, theApp.Activity());
+  EXPECT_TRUE(Locked(&appTavLumora::m_socialReadingId).IsEmpty());
 }
 
 TEST_F(ServerRequestTest, RefusedOrUnusableSessionLeavesNoSession) {
@@ -241,7 +232,7 @@ TEST_F(ServerRequestTest, RefusedOrUnusableSessionLeavesNoSession) {
     theApp.m_password = "wrong";
   }
   EXPECT_EQ(1, theApp.ServerRequest(0));
-  EXPECT_TRUE(Member(&appTavLumora::m_sessionId).IsEmpty());
+  EXPECT_TRUE(Locked(&appTavLumora::m_sessionId).IsEmpty());
 
   standin::Fault refuse;
   refuse.kind = standin::Fault::Kind::RefuseSession;
@@ -251,8 +242,8 @@ TEST_F(ServerRequestTest, RefusedOrUnusableSessionLeavesNoSession) {
     theApp.m_password = "pass&1";
   }
   theApp.ServerRequest(0);
-  EXPECT_TRUE(Member(&appTavLumora::m_sessionId).IsEmpty());
-  EXPECT_STRNE("null", Member(&appTavLumora::m_sessionId).GetString());
+  EXPECT_TRUE(Locked(&appTavLumora::m_sessionId).IsEmpty());
+  EXPECT_STRNE("null", Locked(&appTavLumora::m_sessionId).GetString());
 }
 
 TEST_F(ServerRequestTest, BadStatusShowsTheFirstBoxAndKeepsTheEffects) {
@@ -266,13 +257,13 @@ TEST_F(ServerRequestTest, BadStatusShowsTheFirstBoxAndKeepsTheEffects) {
     SchoolServerFixture::Boxes().clear();
     char name[] = "a.png";
     EXPECT_EQ(0, theApp.ServerRequest(1, name));
-    EXPECT_EQ(9, Activity());  // the request's own effects stay
-    EXPECT_FALSE(Member(&appTavLumora::m_sessionId).IsEmpty());
+    EXPECT_EQ(9, theApp.Activity());  // the request's own effects stay
+    EXPECT_FALSE(Locked(&appTavLumora::m_sessionId).IsEmpty());
     ASSERT_EQ(1u, SchoolServerFixture::Boxes().size());
     const std::string& box = SchoolServerFixture::Boxes()[0];
     EXPECT_EQ(0u, box.find("サーバへの接続に失敗しました。\n"));
     EXPECT_NE(std::string::npos, box.find(";jsessionid=****\n" + std::to_string(status)));
-    EXPECT_EQ(std::string::npos, box.find(Member(&appTavLumora::m_sessionId).GetString()));
+    EXPECT_EQ(std::string::npos, box.find(Locked(&appTavLumora::m_sessionId).GetString()));
     server.ClearFaults();
     SchoolServerFixture::ResetState();
     ASSERT_TRUE(fixture.LogIn());
@@ -286,8 +277,8 @@ TEST_F(ServerRequestTest, ServerDownOrClosingShowsTheSecondBoxAndEmptiesTheSessi
   server.SetFault(Route(kPaint), close);
   char name[] = "a.png";
   EXPECT_EQ(0, theApp.PostServerRequest(1, name));
-  EXPECT_EQ(9, Activity());
-  EXPECT_TRUE(Member(&appTavLumora::m_sessionId).IsEmpty());
+  EXPECT_EQ(9, theApp.Activity());
+  EXPECT_TRUE(Locked(&appTavLumora::m_sessionId).IsEmpty());
   ASSERT_EQ(1u, SchoolServerFixture::Boxes().size());
   EXPECT_EQ(0u, SchoolServerFixture::Boxes()[0].find("サーバへの接続に失敗しました。\nＵＲＬを確認してください。\nURL:"));
   EXPECT_NE(std::string::npos, SchoolServerFixture::Boxes()[0].find("\n\n詳細："));
@@ -297,7 +288,7 @@ TEST_F(ServerRequestTest, ServerDownOrClosingShowsTheSecondBoxAndEmptiesTheSessi
   server.Stop();
   SchoolServerFixture::Boxes().clear();
   EXPECT_EQ(-1, theApp.ServerRequest(9));  // the session check fails first
-  EXPECT_TRUE(Member(&appTavLumora::m_sessionId).IsEmpty());
+  EXPECT_TRUE(Locked(&appTavLumora::m_sessionId).IsEmpty());
   ASSERT_EQ(1u, SchoolServerFixture::Boxes().size());
   EXPECT_EQ(0u, SchoolServerFixture::Boxes()[0].find("サーバへの接続に失敗しました。\nＵＲＬを確認してください。"));
 }
@@ -310,7 +301,7 @@ TEST_F(ServerRequestTest, GarbageAndExactSizeRepliesAreReadSafely) {
   server.SetFault(Route(kPaint), garbage);
   char name[] = "a.png";
   EXPECT_EQ(1, theApp.ServerRequest(1, name));
-  EXPECT_STREQ("null", Member(&appTavLumora::m_paintboardId).GetString());
+  EXPECT_STREQ("null", Locked(&appTavLumora::m_paintboardId).GetString());
 
   // Exactly 1024 bytes to an end request: read to its end, then the id is cleared.
   standin::Fault exact;
@@ -322,7 +313,7 @@ TEST_F(ServerRequestTest, GarbageAndExactSizeRepliesAreReadSafely) {
     theApp.m_paintboardId = "77";
   }
   EXPECT_EQ(1, theApp.ServerRequest(9));
-  EXPECT_TRUE(Member(&appTavLumora::m_paintboardId).IsEmpty());
+  EXPECT_TRUE(Locked(&appTavLumora::m_paintboardId).IsEmpty());
 }
 
 TEST_F(ServerRequestTest, RepliesInSmallSegmentsAreReadWhole) {
@@ -385,7 +376,7 @@ TEST_F(ServerRequestTest, OversizedRequestIsRefusedBeforeAnyEffect) {
   ASSERT_TRUE(fixture.LogIn());
   std::string huge(3000, 'n');
   EXPECT_EQ(0, theApp.ServerRequest(1, &huge[0]));
-  EXPECT_EQ(0, Activity());
+  EXPECT_EQ(0, theApp.Activity());
   auto requests = server.Requests();
   ASSERT_EQ(1u, requests.size());  // the session check only
   EXPECT_NE(std::string::npos, LogText().find("request 1 not sent"));
@@ -393,13 +384,13 @@ TEST_F(ServerRequestTest, OversizedRequestIsRefusedBeforeAnyEffect) {
 
 TEST_F(ServerRequestTest, SessionCheckWithGivenLoginLeavesTheTeacherAlone) {
   ASSERT_TRUE(fixture.LogIn());
-  const CString session = Member(&appTavLumora::m_sessionId);
+  const CString session = Locked(&appTavLumora::m_sessionId);
   ServerState reply;
   EXPECT_EQ(1, theApp.CheckSessionWith("t02", "pw2", reply));
   EXPECT_GE(reply.sessionId.size(), 2u);
   EXPECT_EQ(256, reply.userId);
-  EXPECT_STREQ(session.GetString(), Member(&appTavLumora::m_sessionId).GetString());
-  EXPECT_STREQ("t01", Member(&appTavLumora::m_loginId).GetString());
+  EXPECT_STREQ(session.GetString(), Locked(&appTavLumora::m_sessionId).GetString());
+  EXPECT_STREQ("t01", Locked(&appTavLumora::m_loginId).GetString());
   EXPECT_EQ(255, theApp.m_userId);
 }
 
@@ -407,36 +398,36 @@ TEST_F(ServerRequestTest, StartRepliesGiveTheIdsAtTheOffsetsTheReadersUse) {
   ASSERT_TRUE(fixture.LogIn());
   char choices[] = "4";
   EXPECT_EQ(1, theApp.ServerRequest(11, choices));
-  CString practice = Member(&appTavLumora::m_practiceId);
+  CString practice = Locked(&appTavLumora::m_practiceId);
   EXPECT_GT(atoi(practice), 0) << practice.GetString();
   EXPECT_EQ(atoi(practice), theApp.m_activityNumber);
   EXPECT_GE(theApp.ServerRequest(12), 0);
   EXPECT_EQ(1, theApp.ServerRequest(19));
-  EXPECT_TRUE(Member(&appTavLumora::m_practiceId).IsEmpty());
+  EXPECT_TRUE(Locked(&appTavLumora::m_practiceId).IsEmpty());
 
   char sheet[] = "w.png";
   theApp.m_distributionRoot = "C:\\nonexistent-folder";  // the marker is not written; nothing shows
   EXPECT_EQ(1, theApp.ServerRequest(21, sheet));
-  CString homework = Member(&appTavLumora::m_homeworkId);
+  CString homework = Locked(&appTavLumora::m_homeworkId);
   EXPECT_GT(atoi(homework), 0) << homework.GetString();
-  EXPECT_EQ(29, Activity());
+  EXPECT_EQ(29, theApp.Activity());
   EXPECT_GE(theApp.ServerRequest(22), 0);
   EXPECT_EQ(1, theApp.ServerRequest(29));
-  EXPECT_TRUE(Member(&appTavLumora::m_homeworkId).IsEmpty());
+  EXPECT_TRUE(Locked(&appTavLumora::m_homeworkId).IsEmpty());
 
   char text[] = "1&distributionTextPath=t.txt";
   EXPECT_EQ(0, theApp.ServerRequest(31, text));  // the text requests report 0 by their contract
-  CString reading = Member(&appTavLumora::m_socialReadingId);
+  CString reading = Locked(&appTavLumora::m_socialReadingId);
   EXPECT_GT(atoi(reading), 0) << reading.GetString();
   char state[1024] = {};
   int packed = theApp.ServerRequest(32, state);
   EXPECT_GE(packed, 0);
-  EXPECT_EQ(35, Activity());
+  EXPECT_EQ(35, theApp.Activity());
   EXPECT_EQ(1, theApp.ServerRequest(35));
-  EXPECT_EQ(39, Activity());
+  EXPECT_EQ(39, theApp.Activity());
   EXPECT_EQ(1, theApp.ServerRequest(39));
-  EXPECT_EQ(0, Activity());
-  EXPECT_TRUE(Member(&appTavLumora::m_socialReadingId).IsEmpty());
+  EXPECT_EQ(0, theApp.Activity());
+  EXPECT_TRUE(Locked(&appTavLumora::m_socialReadingId).IsEmpty());
   EXPECT_TRUE(SchoolServerFixture::Boxes().empty());
 }
 
@@ -451,7 +442,7 @@ TEST_F(ServerRequestTest, QuestionnaireErrorIsShownAndLogsTheTeacherOut) {
   EXPECT_EQ(0, theApp.ServerRequest(11, choices));
   ASSERT_EQ(1u, SchoolServerFixture::Boxes().size());
   EXPECT_EQ("\"errMsg\":\"開始できません\"}", SchoolServerFixture::Boxes()[0]);
-  EXPECT_TRUE(Member(&appTavLumora::m_sessionId).IsEmpty());
-  EXPECT_TRUE(Member(&appTavLumora::m_loginId).IsEmpty());
-  EXPECT_TRUE(Member(&appTavLumora::m_password).IsEmpty());
+  EXPECT_TRUE(Locked(&appTavLumora::m_sessionId).IsEmpty());
+  EXPECT_TRUE(Locked(&appTavLumora::m_loginId).IsEmpty());
+  EXPECT_TRUE(Locked(&appTavLumora::m_password).IsEmpty());
 }

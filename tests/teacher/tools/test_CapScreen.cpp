@@ -23,6 +23,7 @@
 #include "teacher/tools/MonitorGeometry.h"
 #include "tests/standin/http_client.h"
 #include "tests/support/BoardFixture.h"
+#include "tests/support/locked_member.h"
 #include "tests/teacher/app/BoxDriver.h"
 #include "tests/teacher/connect/SchoolServerFixture.h"
 #include "tests/teacher/tools/tools_test_support.h"
@@ -89,11 +90,6 @@ bool HistoryEntry(int n, AnalyzerHistoryEntry& out) {
   if (n < 1 || n > HistoryCount()) return false;
   out = g_history[n - 1];
   return true;
-}
-
-CString Shared(CString appTavLumora::*member) {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  return theApp.*member;
 }
 
 // The path below the server's root and the query of an address, without the session.
@@ -181,7 +177,7 @@ class MonitorTest : public ::testing::Test {
 
 TEST_F(MonitorTest, EachPageGivenToTheViewIsServedByTheStandIn) {
   StartQuiz();
-  const std::string practice = Shared(&appTavLumora::m_practiceId).GetString();
+  const std::string practice = Locked(&appTavLumora::m_practiceId).GetString();
   struct Case {
     const char* name;
     bool withPractice;
@@ -324,7 +320,7 @@ TEST_F(MonitorTest, ThreeHistoryEntriesAreBrowsedToEachEnd) {
       EXPECT_EQ(s.index, m.m_historyIndex);
       EXPECT_EQ(s.back, BoxDriver::Visible(&m, M::IDC_HISTORY_BACK));
       EXPECT_EQ(s.next, BoxDriver::Visible(&m, M::IDC_HISTORY_NEXT));
-      EXPECT_STREQ(s.history, Shared(&appTavLumora::m_analyzerHistory));
+      EXPECT_STREQ(s.history, Locked(&appTavLumora::m_analyzerHistory));
       CString caption;
       m.GetWindowText(caption);
       captions.push_back(caption);
@@ -338,7 +334,7 @@ TEST_F(MonitorTest, ThreeHistoryEntriesAreBrowsedToEachEnd) {
   std::vector<std::string> ids;
   for (const std::string& a : monitor.addresses) ids.push_back(a.substr(a.find("practiceId=") + 11, 3));
   EXPECT_EQ((std::vector<std::string>{"103", "102", "103", "102", "101", "102", "103"}), ids);
-  EXPECT_TRUE(Shared(&appTavLumora::m_analyzerHistory).IsEmpty()) << "emptied with the window";
+  EXPECT_TRUE(Locked(&appTavLumora::m_analyzerHistory).IsEmpty()) << "emptied with the window";
 }
 
 TEST_F(MonitorTest, ClosesAskOnlyDuringAQuizAndSendOnlyWhatTheyMust) {
@@ -368,7 +364,7 @@ TEST_F(MonitorTest, ClosesAskOnlyDuringAQuizAndSendOnlyWhatTheyMust) {
       ASSERT_TRUE(fixture.LogIn());
     }
     ParentWindow parent("monitor parent");
-    RecordingMonitor monitor(&parent, c.quiz ? Shared(&appTavLumora::m_practiceId).GetString() : nullptr, 0);
+    RecordingMonitor monitor(&parent, c.quiz ? Locked(&appTavLumora::m_practiceId).GetString() : nullptr, 0);
     bool asked = false;
     g_sleeps.clear();
     BoxDriver driver;
@@ -393,7 +389,7 @@ TEST_F(MonitorTest, ClosesAskOnlyDuringAQuizAndSendOnlyWhatTheyMust) {
     theApp.SetPendingWindowKind(0);
     EXPECT_EQ(c.asked, asked);
     EXPECT_EQ(c.requests, Requests());
-    EXPECT_EQ(c.quizRunsAfter, !Shared(&appTavLumora::m_practiceId).IsEmpty());
+    EXPECT_EQ(c.quizRunsAfter, !Locked(&appTavLumora::m_practiceId).IsEmpty());
     EXPECT_EQ(c.requests.empty() ? std::vector<unsigned>{} : std::vector<unsigned>{500}, g_sleeps);
     PumpPosted();
     EXPECT_EQ(1, parent.closed) << "one 0x8200 to the parent";
@@ -417,7 +413,7 @@ TEST_F(MonitorTest, DestroyingAnUnsettledModelessMonitorEndsOnlyAQuiz) {
     SCOPED_TRACE(c.name);
     StartQuiz();
     BoxDriver driver;  // the tool bar's stack entry
-    auto* monitor = new RecordingMonitor(nullptr, Shared(&appTavLumora::m_practiceId), 0);
+    auto* monitor = new RecordingMonitor(nullptr, Locked(&appTavLumora::m_practiceId), 0);
     ASSERT_TRUE(monitor->Create(M::IDD, nullptr));
     monitor->ShowWindow(SW_SHOWNORMAL);
     if (c.distributionInstead) {
@@ -433,9 +429,9 @@ TEST_F(MonitorTest, DestroyingAnUnsettledModelessMonitorEndsOnlyAQuiz) {
     EXPECT_EQ(c.requests, Requests());
     if (c.distributionInstead) {
       EXPECT_EQ(activity, theApp.Activity());
-      EXPECT_FALSE(Shared(&appTavLumora::m_paintboardId).IsEmpty());
+      EXPECT_FALSE(Locked(&appTavLumora::m_paintboardId).IsEmpty());
     } else {
-      EXPECT_TRUE(Shared(&appTavLumora::m_practiceId).IsEmpty());
+      EXPECT_TRUE(Locked(&appTavLumora::m_practiceId).IsEmpty());
     }
     theApp.SetActivity(0);
   }
@@ -582,7 +578,7 @@ TEST_F(MonitorTest, TheMirrorTakesTheLargestSizeAtTheWorkAreaCorner) {
 TEST_F(MonitorTest, SwitchAndDeadline) {
   StartQuiz();
   theApp.m_analyzerView = 4;  // four choices
-  const std::string practice = Shared(&appTavLumora::m_practiceId).GetString();
+  const std::string practice = Locked(&appTavLumora::m_practiceId).GetString();
   RecordingMonitor monitor(nullptr, practice.c_str(), 0);
   struct Seen {
     CString caption;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/BoardFixture.h"
+#include "tests/support/shot_path.h"
 #include "tests/teacher/app/BoxDriver.h"
 #include "tests/teacher/connect/SchoolServerFixture.h"
 #include "tests/teacher/connect/WindowShot.h"
@@ -33,11 +34,7 @@ class CountingSink : public ISoundSink {
 void NoSleep(unsigned) {}
 
 std::string Shot(HWND window, const char* name) {
-  std::string dir = "Z:" SCREENSHOT_DIR "/";
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  CreateDirectoryA(dir.c_str(), nullptr);
-  std::string path = dir + name;
+  std::string path = ShotPath(name);
   EXPECT_TRUE(SaveWindowShot(window, path.c_str())) << name;
   printf("screenshot: %s/%s\n", SCREENSHOT_DIR, name);
   return path;

@@ -16,6 +16,7 @@
 #include "teacher/tools/LocalClock.h"
 #include "teacher/tools/QuizMonitor.h"
 #include "teacher/tools/QuizRules.h"
+#include "tests/support/locked_member.h"
 #include "tests/support/temp_folder.h"
 #include "tests/teacher/app/BoxDriver.h"
 #include "tests/teacher/connect/SchoolServerFixture.h"
@@ -33,16 +34,6 @@ bool Checked(CWnd* box, int id) { return box->IsDlgButtonChecked(id) == BST_CHEC
 bool Enabled(CWnd* box, int id) { return box->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
 void Tick(CWnd* box) { box->SendMessage(WM_TIMER, R::kPollTimer); }
 
-template <class T>
-T Locked(T appTavLumora::*member) {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  return theApp.*member;
-}
-template <class T>
-void SetLocked(T appTavLumora::*member, T value) {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  theApp.*member = value;
-}
 
 // --- the set-up ----------------------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "teacher/tools/CTextMkShare.h"
 #include "teacher/tools/ShareOptions.h"
 #include "teacher/tools/TextMarkSession.h"
+#include "tests/support/locked_member.h"
 #include "tests/support/temp_folder.h"
 #include "tests/teacher/app/BoxDriver.h"
 #include "tests/teacher/connect/SchoolServerFixture.h"
@@ -27,16 +28,6 @@ using M = CTextMkShare;
 
 const char kTextPath[] = "social-reading-start-async.action";
 
-template <class V>
-V Locked(V appTavLumora::*member) {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  return theApp.*member;
-}
-template <class V>
-void SetLocked(V appTavLumora::*member, V value) {
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  theApp.*member = value;
-}
 
 bool Checked(CWnd* box, int id) { return box->IsDlgButtonChecked(id) == BST_CHECKED; }
 void Tick(CWnd* box) { box->SendMessage(WM_TIMER, T::kPollTimer); }

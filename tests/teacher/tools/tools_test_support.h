@@ -5,17 +5,12 @@
 
 #include <string>
 
+#include "tests/support/shot_path.h"
 #include "tests/teacher/app/BoxDriver.h"
 #include "tests/teacher/connect/WindowShot.h"
 
 // A screenshot under the build tree's screenshot folder, seen through Wine's drive Z:.
-inline bool Shot(CWnd* window, const char* name) {
-  std::string path = "Z:" SCREENSHOT_DIR "/";
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  CreateDirectoryA(path.c_str(), nullptr);
-  return SaveWindowShot(window->m_hWnd, (path + name).c_str());
-}
+inline bool Shot(CWnd* window, const char* name) { return SaveWindowShot(window->m_hWnd, ShotPath(name).c_str()); }
 
 // Whatever happens, no dialog outlives its test.
 inline void Failsafe(BoxDriver& driver, unsigned ms = 15000) {
