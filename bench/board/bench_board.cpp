@@ -12,9 +12,7 @@
 #include <vector>
 
 #include "bench_board_support.h"
-#include "picture/image.h"
 #include "support/board_replies.h"
-#include "teacher/board/LessonFolder.h"
 #include "teacher/board/ctrlPresentThumbnail.h"
 
 namespace {

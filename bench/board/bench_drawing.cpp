@@ -1,4 +1,4 @@
-// The teacher's pen on a 1600 x 900 layer: 2000 moves, each drawn through the layer's
+// The teacher's pen on a 1600 x 900 layer: 250 moves, each drawn through the layer's
 // mouse handling and blitted over the owner's picture, measured against the bare GDI work
 // of the same moves (one polygon and one masked blit each) in the same run; and the grid's
 // whole selection-display frame per move.
@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr int kWidth = 1600, kHeight = 900, kMoves = 2000;
+// Each move blits the whole surface on either side, so the count sets the run's length and
+// not the ratio: 250 keep an iteration within seconds on a loaded machine under Wine.
+constexpr int kWidth = 1600, kHeight = 900, kMoves = 250;
 
 // A box the grid would show (its layer's device context failing) is counted, not shown.
 int g_boxes = 0;

@@ -114,7 +114,7 @@ BEGIN_MESSAGE_MAP(dlgTavLumora, CVariableDialog)
   ON_COMMAND(IDC_BAR_RECONNECT, OnReconnect)
   ON_COMMAND(IDC_BAR_END, OnEnd)
   ON_COMMAND(IDC_BAR_LIST, OnList)
-  // barshow: area capture, camera, text delivery and slide show (dlgTavLumoraShow.cpp).
+  // Area capture, camera, text delivery and slide show (dlgTavLumoraShow.cpp).
   ON_COMMAND(IDC_BAR_AREA, OnArea)
   ON_BN_DOUBLECLICKED(IDC_BAR_AREA, OnAreaDoubleClick)
   ON_COMMAND(IDC_BAR_POWERPOINT, OnPowerPoint)

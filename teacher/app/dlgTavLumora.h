@@ -9,7 +9,7 @@
 #include "teacher/app/CVariableDialog.h"
 
 class CCapScreen;
-class DlgCamera;  // barshow
+class DlgCamera;
 
 // The windows hidden for a capture, shown again afterwards; a null entry stands for a
 // minimized window that was neither hidden nor is to be shown.
@@ -75,8 +75,10 @@ class dlgTavLumora : public CVariableDialog {
   void OnReconnect();  // 1002
   void OnEnd();        // 816
   void OnList();       // 1007: the collection board
+  // Ends the bar's modal loop with IDCANCEL unless the teacher withdraws.
+  virtual void QueryEndLesson();
 
-  // --- barshow: area capture, camera, text delivery and slide show (dlgTavLumoraShow.cpp) ---
+  // --- area capture, camera, text delivery and slide show (dlgTavLumoraShow.cpp) ---
   void OnArea();             // 1005
   void OnAreaDoubleClick();  // 1005, BN_DOUBLECLICKED: the area as a worksheet
   void OnCamera();           // 32794; the board and the enlarged view ask for it too
@@ -92,9 +94,6 @@ class dlgTavLumora : public CVariableDialog {
   virtual void PrepareCamera(DlgCamera& camera);
   // Opens the slide-show remote after the blackboard PC started the show.
   virtual void OpenPptControl();
-  // --- end barshow ---
-  // Ends the bar's modal loop with IDCANCEL unless the teacher withdraws.
-  virtual void QueryEndLesson();
 
   // --- send button and send menus (dlgTavLumoraSend.cpp) ---
   // WM_CONTEXTMENU: the send menu of button 1, at the bar's edge away from the screen's.

@@ -3,12 +3,6 @@
 #include "teacher/app/log.h"
 #include "teacher/board/wndStrokePlayer.h"
 
-strokeViewerHelper* CreateNoStrokePlayer(CWnd*, const RECT&, const StrokePlayerInputs& inputs) {
-  LogInfo(FormatStdString("no stroke player: %s shown as a picture", inputs.foregroundFile.GetString()),
-          "StrokePlayerSeam.cpp", "CreateNoStrokePlayer");
-  return nullptr;
-}
-
 strokeViewerHelper* CreateStrokePlayer(CWnd* parent, const RECT& rect, const StrokePlayerInputs& inputs) {
   auto* player = new wndStrokePlayer;
   player->m_cursor.Attach(inputs.strokes);

@@ -33,5 +33,3 @@ extern StrokePlayerFactory g_createStrokePlayer;
 // The program's factory: a wndStrokePlayer over the view's strokes (null, logged, when its
 // window cannot be made).
 strokeViewerHelper* CreateStrokePlayer(CWnd* parent, const RECT& rect, const StrokePlayerInputs& inputs);
-// No player: logs and makes none, so the work shows as a picture.
-strokeViewerHelper* CreateNoStrokePlayer(CWnd* parent, const RECT& rect, const StrokePlayerInputs& inputs);

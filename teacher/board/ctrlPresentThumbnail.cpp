@@ -239,7 +239,6 @@ void ctrlPresentThumbnail::ReleaseCell(ThumbnailCell* cell) {
 void ctrlPresentThumbnail::ClearCells() {
   PutBackDraggedCell();
   m_pickedCells.clear();
-  m_pickedCells.clear();
   for (ThumbnailCell* cell : m_cells) ReleaseCell(cell);
   m_cells.clear();
   DeleteCacheFiles();

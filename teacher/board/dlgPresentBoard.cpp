@@ -82,8 +82,6 @@ DialogUnits dlgPresentBoard::Units() {
   return du;
 }
 
-bool dlgPresentBoard::GetDesignRect(int id, RECT* rect) { return BoardDesignRectPixels(id, Units(), rect); }
-
 BOOL dlgPresentBoard::OnInitDialog() {
   CDialog::OnInitDialog();
   RECT design = {0, 0, 340, 168};

@@ -29,7 +29,6 @@ class dlgPresentBoard : public CVariableDialog, public IBoardStateSource {
 
   // Layout (tool strip and grid) for the current size and tool-bar position.
   void RelayoutControls();
-  bool GetDesignRect(int id, RECT* rect);
   void OnBnClickedDockSide();
   void UpdateCounters();
   void UpdateSendButton(bool force);

@@ -51,8 +51,6 @@ Peer CurrentPeer() {
   return {theApp.m_peerHost, static_cast<UINT>(atoi(theApp.m_peerPort))};
 }
 
-// "%sAnalyzer.ini" of the lesson folder, entry n: its id and date.
-
 }  // namespace
 
 // --- the board's commands ---

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr UINT kControllerTemplate = 215;
 constexpr int kSkipBox = 1281;
 constexpr DWORD kFrameSleep = 16;
 
@@ -64,7 +63,6 @@ D2D1_RENDER_TARGET_TYPE strokeViewerHelper::TargetType() const {
 
 int strokeViewerHelper::OnCreate(LPCREATESTRUCT create) {
   if (CWnd::OnCreate(create) == -1) return -1;
-  (void)kControllerTemplate;
   if (!m_controller && s_createController) m_controller = s_createController(this);
   if (m_controller && m_controller->GetHwnd())
     ::ShowWindow(m_controller->GetHwnd(), SW_HIDE);

@@ -14,6 +14,7 @@
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/ini.h"
 #include "teacher/app/log.h"
+#include "teacher/connect/BoardProtocol.h"
 #include "teacher/connect/BoardServer.h"
 #include "teacher/connect/CaptureReply.h"
 #include "teacher/connect/ServerForm.h"
@@ -362,12 +363,10 @@ void appTavLumora::ActivityNotification(int activityBefore) {
     port = m_peerPort;
   }
   if (now.activity == activityBefore || m_mediaBoard != 0 || host.IsEmpty()) return;
-  auto orZero = [](const std::string& id) { return id.empty() ? std::string("0") : id; };
-  CString record;
-  record.Format("%d,%s,%s,%s,%s,%d", now.activity, orZero(now.paintboardId).c_str(), orZero(now.homeworkId).c_str(),
-                orZero(now.practiceId).c_str(), orZero(now.socialReadingId).c_str(), now.activityNumber);
+  const std::string record = FormatActivityRecord(now.activity, now.paintboardId, now.homeworkId, now.practiceId,
+                                                   now.socialReadingId, now.activityNumber);
   char reply[kReplyPieceSize] = {};
-  SendBoardCommand(host, static_cast<UINT>(atol(port)), 403, record, reply);
+  SendBoardCommand(host, static_cast<UINT>(atol(port)), 403, record.c_str(), reply);
 }
 
 void appTavLumora::EndedDistributionFile(int folderKind, const CString& fileName) {

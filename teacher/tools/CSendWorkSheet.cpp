@@ -97,12 +97,6 @@ void CSendWorkSheet::OnBnClickedEnd() {
   EndDialog(IDOK);
 }
 
-void StopPollingOnDestroy(CDialog* dialog) {
-  dialog->UpdateData(TRUE);
-  dialog->KillTimer(CSendWorkSheet::kProgressTimer);
-  theApp.PopWindow(dialog);
-}
-
 void CSendWorkSheet::OnDestroy() {
   StopPollingOnDestroy(this);
   CVariableDialog::OnDestroy();

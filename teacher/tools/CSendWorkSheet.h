@@ -4,11 +4,7 @@
 // distribution ends by itself) or the teacher ends it.
 #include "classlib/controls.h"
 #include "teacher/app/CVariableDialog.h"
-
-// The WM_DESTROY work of the dialogs that poll the server on timer 2001 (this one and the
-// text-marking control): read the controls, stop the timer, drop the window-stack entry.
-// The caller then takes the class library's handling.
-void StopPollingOnDestroy(CDialog* dialog);
+#include "teacher/tools/ServerPolling.h"
 
 class CSendWorkSheet : public CVariableDialog {
  public:
@@ -17,7 +13,7 @@ class CSendWorkSheet : public CVariableDialog {
     IDC_WORKSHEET_NAME = 811,
     IDC_WORKSHEET_LOGGED_IN = 812,
     IDC_WORKSHEET_DONE = 813,
-    kProgressTimer = 2001,
+    kProgressTimer = kServerPollTimer,
   };
 
   CSendWorkSheet();

@@ -124,7 +124,7 @@ void CSetAnaraizerStart::OnBnClickedStatus() {
 }
 
 void CSetAnaraizerStart::OnCancel() {
-  EndDialog(theApp.PendingWindowKind() > 0 ? kResultClosed : kResultStop);
+  EndDialog(kResultStop);
 }
 
 void CSetAnaraizerStart::OnBnClickedAutoGraph() {

@@ -18,7 +18,6 @@ class CSetAnaraizerStart : public CVariableDialog {
     kResultGraph = 1,
     kResultStatus = 6,
     kResultStop = 2,
-    kResultClosed = 8,  // closed by the board link's closing of screens: nothing to stop
   };
 
   // startText: the label's text (QuizStartText); the running quiz's id is copied now.
@@ -39,8 +38,8 @@ class CSetAnaraizerStart : public CVariableDialog {
   void DoDataExchange(CDataExchange* pDX) override;
   // "グラフ表示".
   void OnOK() override;
-  // "中止"; while the board link closes the screens (a pending window kind is set) the
-  // dialog only closes, so its caller stops nothing.
+  // "中止", and the board link's closing of the screens: either way the caller stops the
+  // quiz this PC started.
   void OnCancel() override;
   void OnBnClickedGraph();
   void OnBnClickedStatus();

@@ -5,7 +5,7 @@
 #include "classlib/sync.h"
 #include "teacher/app/CMessageBox.h"
 #include "teacher/app/appTavLumora.h"
-#include "teacher/tools/CSendWorkSheet.h"
+#include "teacher/tools/ServerPolling.h"
 
 BEGIN_MESSAGE_MAP(CTextMarkStart, CDialog)
   ON_BN_CLICKED(IDC_LIST, OnBnClickedList)

@@ -4,6 +4,7 @@
 // distribution, the share options and the lesson comment.
 #include "classlib/controls.h"
 #include "classlib/dialog.h"
+#include "teacher/tools/ServerPolling.h"
 #include "teacher/tools/TextMarkSession.h"
 
 class CTextMarkStart : public CDialog, public ShareOptionBoxes {
@@ -18,7 +19,7 @@ class CTextMarkStart : public CDialog, public ShareOptionBoxes {
     IDC_STARTED = 1201,
     IDC_AUTO_LIST = 1202,
     IDC_SUBMITTED = 1203,
-    kPollTimer = 2001,
+    kPollTimer = kServerPollTimer,
     kResultList = 1,
     kResultStop = 2,
   };

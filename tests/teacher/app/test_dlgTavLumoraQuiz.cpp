@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BoxDriver.h"
@@ -19,6 +20,7 @@
 #include "teacher/app/dlgTavLumora.h"
 #include "teacher/app/resource.h"
 #include "teacher/connect/BoardScreens.h"
+#include "support/temp_folder.h"
 #include "teacher/connect/SchoolServerFixture.h"
 #include "teacher/tools/CCapScreen.h"
 #include "teacher/tools/CSetAnaraizer.h"
@@ -233,6 +235,108 @@ TEST_F(QuizTest, MirroredQuizFollowsThePendingKindWithoutTheSetUp) {
     EXPECT_EQ(0, theApp.PendingWindowKind() == WindowKindAnalyzerStart);
     if (c.pending == 8) { EXPECT_EQ(0, theApp.Activity()); }
   }
+}
+
+// What the bar does with the running-quiz control's result: the chart and the status open a
+// modeless monitor on the quiz; "中止", and the board link's closing of the screens alike,
+// stop the quiz this PC started.
+TEST_F(QuizTest, RunningQuizResultOpensTheMonitorOrStopsTheQuiz) {
+  ASSERT_TRUE(fixture.LogIn());
+  {
+    // The bar stands on the window stack once, as in the program: the closing of the screens
+    // waits until nothing but it is left.
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    ASSERT_EQ(2u, theApp.m_windowStack.size());
+    theApp.m_windowStack.pop_back();
+  }
+  enum How { Graph, Status, Stop, LinkCloses };
+  const struct Case {
+    const char* name;
+    How how;
+    int chartKind;  // of the monitor; -1: none opens
+    std::vector<std::string> actions;
+  } cases[] = {
+      {"グラフ表示", Graph, 0, {"start"}},
+      {"状況表示", Status, 1, {"start"}},
+      {"中止", Stop, -1, {"start", "stop"}},
+      {"closed by the board link", LinkCloses, -1, {"start", "stop"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture.server.ClearRequests();
+    CString started;
+    std::thread link;
+    {
+      Screens screens([&](CWnd* top) {
+        if (dynamic_cast<CSetAnaraizer*>(top)) {
+          BoxDriver::Click(top, IDOK);
+        } else if (CSetAnaraizerStart* running = dynamic_cast<CSetAnaraizerStart*>(top)) {
+          started = running->m_practiceIdCopy;
+          if (c.how == Graph) BoxDriver::Click(top, IDOK);
+          if (c.how == Status) BoxDriver::Click(top, CSetAnaraizerStart::IDC_STATUS);
+          if (c.how == Stop) BoxDriver::Click(top, IDCANCEL);
+          // The blackboard PC's board server thread closes the screens when the teacher PC
+          // moves on.
+          if (c.how == LinkCloses && !link.joinable()) link = std::thread([] { theApp.CloseAllDialogs(); });
+        }
+      });
+      Command(IDC_BAR_ANALYZER);
+    }
+    if (link.joinable()) link.join();
+    ASSERT_FALSE(started.IsEmpty());
+    EXPECT_EQ(c.actions, Actions());
+    if (c.chartKind >= 0) {
+      ASSERT_NE(nullptr, bar->m_childTool);
+      EXPECT_STREQ(started.GetString(), bar->m_childTool->m_practiceText.GetString());
+      EXPECT_EQ(c.chartKind, bar->m_childTool->m_chartKind);
+      EXPECT_EQ(int(ActPractice), theApp.Activity());
+      bar->OnToolClosed();
+      theApp.ServerRequest(ActPractice);
+      theApp.SetActivity(0);
+    } else {
+      EXPECT_EQ(nullptr, bar->m_childTool);
+      EXPECT_EQ(0, theApp.Activity());
+      CSingleLock lock(&theApp.m_stateLock, TRUE);
+      EXPECT_EQ(0, theApp.m_analyzerView);
+    }
+  }
+}
+
+// "履歴": the newest entry of the lesson's quiz history, with its date as the caption and
+// its number; the entry is the open one while the monitor shows it.
+TEST_F(QuizTest, HistoryOpensTheNewestEntryWithItsDateAndNumber) {
+  ASSERT_TRUE(fixture.LogIn());
+  TempFolder lesson;
+  lesson.Write("Analyzer.ini",
+               "[lesson]\r\nmax=3\r\n[l_0001]\r\nid=11\r\ndate=d1\r\n[l_0002]\r\nid=12\r\ndate=d2\r\n"
+               "[l_0003]\r\nid=13\r\ndate=2026/03/09 09:00:00\r\n");
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_lessonFolder = lesson.Path().c_str();
+  }
+  CString id, caption, open;
+  int index = -1;
+  Screens screens([&](CWnd* top) {
+    if (dynamic_cast<CSetAnaraizer*>(top)) {
+      BoxDriver::Click(top, CSetAnaraizer::IDC_HISTORY);
+    } else if (CCapScreen* monitor = dynamic_cast<CCapScreen*>(top)) {
+      id = monitor->m_practiceText;
+      caption = monitor->m_captionText;
+      index = monitor->m_historyIndex;
+      open = Member(&appTavLumora::m_analyzerHistory);
+      BoxDriver::Click(top, CCapScreen::IDC_CLOSE_QUIET);
+    }
+  });
+  Command(IDC_BAR_ANALYZER);
+  EXPECT_STREQ("13", id.GetString());
+  EXPECT_STREQ("2026/03/09 09:00:00", caption.GetString());
+  EXPECT_EQ(3, index);
+  EXPECT_STREQ("13,2026/03/09 09:00:00,3", open.GetString());
+  EXPECT_TRUE(Member(&appTavLumora::m_analyzerHistory).IsEmpty());
+  EXPECT_EQ(nullptr, bar->m_childTool);
+  EXPECT_TRUE(Actions().empty());
+  CSingleLock lock(&theApp.m_stateLock, TRUE);
+  theApp.m_lessonFolder.Empty();
 }
 
 TEST_F(QuizTest, HistoryWithoutEntriesOpensEntryZero) {

@@ -19,7 +19,10 @@
 #include "teacher/connect/BoardProtocol.h"
 #include "teacher/connect/SchoolServerFixture.h"
 #include "teacher/connect/WindowShot.h"
+#include "teacher/tools/AnalyzerHistory.h"
+#include "teacher/tools/CCapScreen.h"
 #include "teacher/tools/CSetAnaraizer.h"
+#include "teacher/tools/CSetAnaraizerStart.h"
 #include "teacher/tools/CTimerDlg.h"
 #include "teacher/tools/QuizRules.h"
 #include "teacher/tools/TimerScreen.h"
@@ -341,6 +344,96 @@ TEST_F(Tools, QuizEndsTheRunningDistributionOnlyWhenTheTeacherAgrees) {
   EXPECT_EQ(kindIndex, ChoiceRadioPosition(3) - 1);
   EXPECT_EQ(ActingRequests(server.server), 1u);  // the distribution's end, nothing after the cancel
   EXPECT_EQ(theApp.Activity(), 0);
+  theApp.m_autoSend = 0;
+}
+
+// The monitor's page never completes under Wine: its wait gives up at once.
+unsigned long long FastTick() {
+  static unsigned long long tick = 0;
+  return tick += 1000;
+}
+
+// What the board does with the running-quiz control's result: the chart and the status open
+// the monitor on the quiz (modal, after the quiz went into the lesson's history); "中止",
+// and the board link's closing of the screens alike, stop the quiz.
+TEST_F(Tools, RunningQuizResultOpensTheMonitorOrStopsTheQuiz) {
+  SchoolServerFixture server;
+  ASSERT_TRUE(server.Started());
+  ASSERT_TRUE(server.LogIn());
+  theApp.m_autoSend = 1;
+  g_monitorTickMs = FastTick;
+  Open();
+  enum How { Graph, Status, Stop, LinkCloses };
+  const struct Case {
+    const char* name;
+    How how;
+    int chartKind;  // of the monitor; -1: none opens
+  } cases[] = {
+      {"グラフ表示", Graph, 0},
+      {"状況表示", Status, 1},
+      {"中止", Stop, -1},
+      {"closed by the board link", LinkCloses, -1},
+  };
+  int entries = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.server.ClearRequests();
+    CString started, shown;
+    int chartKind = -1, entriesWhenShown = -1;
+    bool closing = false;
+    {
+      Screens screens;
+      screens.m_other = [&](CWnd* top) {
+        if (dynamic_cast<CSetAnaraizer*>(top)) {
+          BoxDriver::Click(top, IDOK);
+        } else if (CSetAnaraizerStart* running = dynamic_cast<CSetAnaraizerStart*>(top)) {
+          started = running->m_practiceIdCopy;
+          if (c.how == Graph) BoxDriver::Click(top, IDOK);
+          if (c.how == Status) BoxDriver::Click(top, CSetAnaraizerStart::IDC_STATUS);
+          if (c.how == Stop) BoxDriver::Click(top, IDCANCEL);
+          if (c.how == LinkCloses && !closing) {
+            // What the closing of the screens does to it: a pending kind, IDCANCEL, then 8.
+            closing = true;
+            theApp.SetPendingWindowKind(1);
+            top->PostMessage(WM_COMMAND, IDCANCEL);
+            top->PostMessage(WM_COMMAND, IDCLOSE);
+          }
+        } else if (CCapScreen* monitor = dynamic_cast<CCapScreen*>(top)) {
+          shown = monitor->m_practiceText;
+          chartKind = monitor->m_chartKind;
+          entriesWhenShown = GetAnalyzerHistoryCount();
+          BoxDriver::Click(top, CCapScreen::IDC_CLOSE_QUIET);
+        }
+      };
+      Command(1038);
+      EXPECT_TRUE(screens.m_texts.empty());
+    }
+    theApp.SetPendingWindowKind(0);
+    ASSERT_FALSE(started.IsEmpty());
+    size_t stops = 0;
+    for (const standin::RecordedRequest& r : server.server.Requests()) stops += r.Field("at") == "stop";
+    if (c.chartKind >= 0) {
+      EXPECT_STREQ(started.GetString(), shown.GetString());
+      EXPECT_EQ(c.chartKind, chartKind);
+      EXPECT_EQ(++entries, entriesWhenShown);
+      int id = 0;
+      CString date;
+      ASSERT_TRUE(ReadAnalyzerHistory(entries, id, date));
+      EXPECT_EQ(atoi(started), id);
+      EXPECT_EQ(0u, stops);
+      EXPECT_EQ(int(ActPractice), theApp.Activity());
+      theApp.ServerRequest(ActPractice);
+      theApp.SetActivity(0);
+    } else {
+      EXPECT_TRUE(shown.IsEmpty());
+      EXPECT_EQ(1u, stops);
+      EXPECT_EQ(0, theApp.Activity());
+      CSingleLock lock(&theApp.m_stateLock, TRUE);
+      EXPECT_EQ(0, theApp.m_analyzerView);
+    }
+  }
+  EXPECT_EQ(2, GetAnalyzerHistoryCount());  // a stopped quiz is not kept
+  g_monitorTickMs = nullptr;
   theApp.m_autoSend = 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "support/BoardFixture.h"
 #include "SchoolServerFixture.h"
@@ -156,8 +157,9 @@ TEST_F(BoardHandshake, ActivityChangeIsToldToTheBlackboard) {
   std::string expected;
   {
     CSingleLock lock(&theApp.m_stateLock, TRUE);
-    expected = FormatBoardRequest(403, FormatActivityRecord(9, theApp.m_paintboardId.GetString(), "", "", "",
-                                                            theApp.m_activityNumber));
+    // Activity 9 with its paintboard id; the other ids absent ("0").
+    expected = FormatBoardRequest(403, "9," + std::string(theApp.m_paintboardId.GetString()) + ",0,0,0," +
+                                           std::to_string(theApp.m_activityNumber));
     theApp.m_mediaBoard = 1;
   }
   // The reply came back, so the peer holds the whole request already.

@@ -1,6 +1,6 @@
 // The quiz dialogs against the stand-in school server: the set-up's kinds, numbers and
-// results, the running quiz's poll, automatic chart and close, and the steps the callers
-// take after them towards the result monitor (reached through its replaceable opener).
+// results, the running quiz's poll, automatic chart and close. What the callers do with
+// the results is tested with the tool bar and the collection board.
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -10,11 +10,8 @@
 #include "classlib/sync.h"
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/resource.h"
-#include "teacher/tools/AnalyzerHistory.h"
 #include "teacher/tools/CSetAnaraizer.h"
 #include "teacher/tools/CSetAnaraizerStart.h"
-#include "teacher/tools/LocalClock.h"
-#include "teacher/tools/QuizMonitor.h"
 #include "teacher/tools/QuizRules.h"
 #include "tests/support/locked_member.h"
 #include "tests/support/temp_folder.h"
@@ -356,27 +353,23 @@ TEST_F(RunningQuizTest, FailedRequestsChangeNothing) {
   }
 }
 
-TEST_F(RunningQuizTest, CancelMeansStopUnlessTheBoardLinkClosesTheScreens) {
-  struct Case {
-    int pending;  // set by the closing of screens before its IDCANCEL and 8
-    INT_PTR result;
-  } cases[] = {{0, R::kResultStop}, {WindowKindCapScreen, R::kResultClosed}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.pending);
+// The teacher's "中止" and the board link's closing of the screens (a pending window kind
+// set, then IDCANCEL and 8) both end the control with the stop.
+TEST_F(RunningQuizTest, CancelMeansStopWhoeverClosesTheControl) {
+  for (int pending : {0, int(WindowKindCapScreen)}) {
+    SCOPED_TRACE(pending);
     StartQuiz(10, {1, 0, 0, 0});
     BoxDriver driver;
     driver.At(200, [&](CWnd* box) {
-      SetLocked(&appTavLumora::m_pendingWindowKind, c.pending);
+      SetLocked(&appTavLumora::m_pendingWindowKind, pending);
       box->PostMessage(WM_COMMAND, IDCANCEL);
       box->PostMessage(WM_COMMAND, IDCLOSE);
     });
     Failsafe(driver);
     CSetAnaraizerStart dialog(QuizStartText(1, 4).c_str(), nullptr);
-    EXPECT_EQ(c.result, dialog.DoModal());
+    EXPECT_EQ(R::kResultStop, dialog.DoModal());
     SetLocked(&appTavLumora::m_pendingWindowKind, 0);
-    // The caller's step after it: only a stop stops the quiz.
-    ShowQuizResult(nullptr, static_cast<int>(c.result), dialog.m_practiceIdCopy, false);
-    EXPECT_EQ(c.result == R::kResultStop ? 1 : 0, Requests(kPracticePath, "stop"));
+    EXPECT_EQ(0, Requests(kPracticePath, "stop"));  // the caller stops it, not the control
     theApp.ServerRequest(19);
     SchoolServerFixture::ResetState();
   }
@@ -437,120 +430,6 @@ TEST_F(RunningQuizTest, NoPollStartsWhileTheLastOneWaits) {
   fixture.server.ClearFaults();
   EXPECT_EQ(1, polls);
   EXPECT_EQ(1, boxes);
-}
-
-// --- after the dialogs: the caller's steps towards the result monitor -----------------------
-
-struct MonitorCall {
-  std::string practiceId;
-  int chartKind;
-  std::string caption;
-  int historyIndex;
-  bool modeless;
-  std::string openHistory;  // appTavLumora::m_analyzerHistory while it runs
-};
-std::vector<MonitorCall>& MonitorCalls() {
-  static std::vector<MonitorCall> calls;
-  return calls;
-}
-CCapScreen* RecordMonitor(const ResultMonitorRequest& r) {
-  MonitorCalls().push_back({r.practiceId ? r.practiceId : "(none)", r.chartKind, r.caption ? r.caption : "(none)",
-                            r.historyIndex, r.modeless, Locked(&appTavLumora::m_analyzerHistory).GetString()});
-  return nullptr;
-}
-
-class QuizMonitorStepsTest : public RunningQuizTest {
- protected:
-  void SetUp() override {
-    RunningQuizTest::SetUp();
-    MonitorCalls().clear();
-    g_resultMonitor = &RecordMonitor;
-    g_localClock = [](SYSTEMTIME& now) {
-      now = {};
-      now.wYear = 2026, now.wMonth = 3, now.wDay = 9, now.wHour = 10, now.wMinute = 5, now.wSecond = 0;
-    };
-    SetLocked(&appTavLumora::m_lessonFolder, CString(lesson.Path().c_str()));
-  }
-  void TearDown() override {
-    g_resultMonitor = nullptr;
-    g_localClock = nullptr;
-    SetLocked(&appTavLumora::m_lessonFolder, CString());
-    RunningQuizTest::TearDown();
-  }
-  TempFolder lesson;
-};
-
-TEST_F(QuizMonitorStepsTest, StartResultOpensTheMonitorAsEachCallerDoes) {
-  struct Case {
-    const char* name;
-    int startResult;
-    bool withId;
-    bool fromBoard;
-    bool opens;
-    int chartKind;
-    bool modeless;
-    int historyAfter;
-    int stops;
-  } cases[] = {
-      {"bar, chart", 1, true, false, true, -1, true, 0, 0},
-      {"bar, status", 6, true, false, true, 1, true, 0, 0},
-      {"board, chart", 1, true, true, true, -1, false, 1, 0},
-      {"never started", 1, false, true, true, -1, false, 0, 0},
-      {"stop", 2, true, false, false, 0, false, 0, 1},
-      {"stop of a quiz never started", 2, false, false, false, 0, false, 0, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    DeleteFileA((lesson / "Analyzer.ini").c_str());
-    MonitorCalls().clear();
-    StartQuiz(10, {1, 0, 0, 0});
-    const CString copy = c.withId ? practice : CString();
-    ShowQuizResult(nullptr, c.startResult, copy, c.fromBoard);
-    ASSERT_EQ(c.opens ? 1u : 0u, MonitorCalls().size());
-    if (c.opens) {
-      EXPECT_EQ(c.withId ? std::string(practice.GetString()) : "(none)", MonitorCalls()[0].practiceId);
-      EXPECT_EQ(c.chartKind, MonitorCalls()[0].chartKind);
-      EXPECT_EQ(c.modeless, MonitorCalls()[0].modeless);
-    }
-    EXPECT_EQ(c.historyAfter, GetAnalyzerHistoryCount());
-    if (c.historyAfter) {
-      int id = 0;
-      CString date;
-      ASSERT_TRUE(ReadAnalyzerHistory(1, id, date));
-      EXPECT_EQ(atoi(practice), id);
-      EXPECT_STREQ("2026/03/09 10:05:00", date);
-      EXPECT_NE(std::string::npos, lesson.Read("Analyzer.ini").find("number=4"));
-    }
-    EXPECT_EQ(c.stops, Requests(kPracticePath, "stop"));
-    if (c.stops) { EXPECT_EQ(0, Locked(&appTavLumora::m_analyzerView)); }
-    theApp.ServerRequest(19);
-    SchoolServerFixture::ResetState();
-  }
-}
-
-TEST_F(QuizMonitorStepsTest, NewestHistoryEntryOpensWithItsDateAndNumber) {
-  EXPECT_FALSE(ShowNewestQuizHistory(nullptr));
-  EXPECT_TRUE(MonitorCalls().empty());
-  lesson.Write("Analyzer.ini",
-               "[lesson]\r\nmax=3\r\n[l_0001]\r\nid=11\r\ndate=d1\r\n[l_0002]\r\nid=12\r\ndate=d2\r\n"
-               "[l_0003]\r\nid=13\r\ndate=2026/03/09 09:00:00\r\n");
-  EXPECT_TRUE(ShowNewestQuizHistory(nullptr));
-  ASSERT_EQ(1u, MonitorCalls().size());
-  EXPECT_EQ("13", MonitorCalls()[0].practiceId);
-  EXPECT_EQ(-1, MonitorCalls()[0].chartKind);
-  EXPECT_EQ("2026/03/09 09:00:00", MonitorCalls()[0].caption);
-  EXPECT_EQ(3, MonitorCalls()[0].historyIndex);
-  EXPECT_FALSE(MonitorCalls()[0].modeless);
-  EXPECT_EQ("13,2026/03/09 09:00:00,3", MonitorCalls()[0].openHistory);
-  EXPECT_TRUE(Locked(&appTavLumora::m_analyzerHistory).IsEmpty());
-}
-
-TEST(QuizMonitorStandIn, WithoutTheMonitorNothingOpens) {
-  g_resultMonitor = nullptr;
-  ResultMonitorRequest request;
-  request.practiceId = "5";
-  request.modeless = true;
-  EXPECT_EQ(nullptr, OpenResultMonitor(request));
 }
 
 }  // namespace
