@@ -323,7 +323,7 @@ TEST_F(QuizTest, HistoryOpensTheNewestEntryWithItsDateAndNumber) {
       id = monitor->m_practiceText;
       caption = monitor->m_captionText;
       index = monitor->m_historyIndex;
-      open = Member(&appTavLumora::m_analyzerHistory);
+      open = Locked(&appTavLumora::m_analyzerHistory);
       BoxDriver::Click(top, CCapScreen::IDC_CLOSE_QUIET);
     }
   });
@@ -332,7 +332,7 @@ TEST_F(QuizTest, HistoryOpensTheNewestEntryWithItsDateAndNumber) {
   EXPECT_STREQ("2026/03/09 09:00:00", caption.GetString());
   EXPECT_EQ(3, index);
   EXPECT_STREQ("13,2026/03/09 09:00:00,3", open.GetString());
-  EXPECT_TRUE(Member(&appTavLumora::m_analyzerHistory).IsEmpty());
+  EXPECT_TRUE(Locked(&appTavLumora::m_analyzerHistory).IsEmpty());
   EXPECT_EQ(nullptr, bar->m_childTool);
   EXPECT_TRUE(Actions().empty());
   CSingleLock lock(&theApp.m_stateLock, TRUE);
