@@ -99,9 +99,8 @@ TEST_F(MinimizeTest, BarReturnsAtTheEdgeOfTheHalfWhereTheMinimizedBarWasPressed)
     bool barHidden = false, listHidden = false, resetShown = false, registered = false;
     int secondMiniBars = -1;
     CRect miniRect;
-    driver.At(300, [&](CWnd* top) {
-      CMiniBtn* mini = dynamic_cast<CMiniBtn*>(top);
-      if (!mini) return;
+    driver.When(BoxDriver::Is<CMiniBtn>(), [&](CWnd* top) {
+      CMiniBtn* mini = static_cast<CMiniBtn*>(top);
       barHidden = !bar->IsWindowVisible();
       listHidden = !BoxDriver::Visible(mini, IDOK);
       resetShown = BoxDriver::Visible(mini, IDCANCEL);
@@ -143,7 +142,7 @@ TEST_F(MinimizeTest, BoardsMinimizedBarShowsBothButtonsAndClearsItsPendingKind) 
   bool both = false;
   int kind = -1;
   CString caption;
-  driver.At(300, [&](CWnd* top) {
+  driver.Then([&](CWnd* top) {
     kind = theApp.CopyWindowStack().back().kind;
     both = BoxDriver::Visible(top, IDOK) && BoxDriver::Visible(top, IDCANCEL);
     caption = BoxDriver::Text(top, IDOK);
@@ -188,9 +187,9 @@ TEST_F(MinimizeTest, WithABlackboardPcTheTeacherChoosesWhatToMinimize) {
       cancel = BoxDriver::Text(top, IDCANCEL);
       third = BoxDriver::Text(top, IDC_MESSAGE_THIRD);
       BoxDriver::Click(top, c.answer);
-      if (c.miniBar) driver.At(300, answer);
+      if (c.miniBar) driver.ThenNew(answer);
     };
-    driver.At(300, answer);
+    driver.Then(answer);
     Command(IDC_BAR_MINIMIZE);
     EXPECT_STREQ("電子黒板表示とこのダイアログ、どちらを最小化しますか?", text.GetString());
     EXPECT_STREQ("黒板表示", ok.GetString());

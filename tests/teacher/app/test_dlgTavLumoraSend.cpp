@@ -304,8 +304,8 @@ TEST_F(BarSendTest, EachCommandSendsItsRequestAndResetsItsFlags) {
   FreshTeacher();
   BoxDriver driver;
   bool progress = false;
-  driver.At(1500, [&](CWnd* box) {
-    progress = dynamic_cast<CSendWorkSheet*>(box) != nullptr;
+  driver.When(BoxDriver::Is<CSendWorkSheet>(), [&](CWnd* box) {
+    progress = true;
     BoxDriver::Click(box, IDOK);
   });
   Command(32786);
@@ -383,7 +383,7 @@ TEST_F(BarSendTest, RunningActivityEndsFirstWithItsEndCode) {
     Sent();
     BoxDriver driver;
     CString asked;
-    driver.At(300, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       asked = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
       BoxDriver::Click(box, IDOK);
     });
@@ -404,7 +404,7 @@ TEST_F(BarSendTest, RunningActivityEndsFirstWithItsEndCode) {
   ASSERT_EQ(1, theApp.ServerRequest(1, name));
   Sent();
   BoxDriver driver;
-  driver.At(300, [](CWnd* box) { BoxDriver::Click(box, IDCANCEL); });
+  driver.Then([](CWnd* box) { BoxDriver::Click(box, IDCANCEL); });
   Command(32780);
   EXPECT_EQ(Strings{}, Sent());
   EXPECT_EQ(9, Activity());
@@ -415,7 +415,7 @@ TEST_F(BarSendTest, NoTeacherLogsInFirstAndSendsNothing) {
     SCOPED_TRACE(command);
     SchoolServerFixture::ResetState();
     BoxDriver driver;
-    driver.At(300, [](CWnd* box) {
+    driver.Then([](CWnd* box) {
       static_cast<CLogin*>(box)->m_teacherCombo.SetCurSel(0);
       BoxDriver::Click(box, IDOK);
     });
@@ -459,7 +459,7 @@ TEST_F(BarSendTest, BlackboardScreenIsAskedForByTheSendParameters) {
     OneShotPeer peer(row.reply);
     LinkBlackboard(peer.m_port);
     BoxDriver driver;
-    driver.At(300, [](CWnd* box) { BoxDriver::Click(box, IDOK); });  // "電子黒板"
+    driver.Then([](CWnd* box) { BoxDriver::Click(box, IDOK); });  // "電子黒板"
     Command(row.command);
     EXPECT_EQ(0u, peer.m_request.find(row.request)) << peer.m_request;
     EXPECT_EQ(Strings{}, Sent());  // this PC sends no picture
@@ -476,7 +476,7 @@ TEST_F(BarSendTest, BlackboardScreenIsAskedForByTheSendParameters) {
   OneShotPeer activityPeer("");
   LinkBlackboard(activityPeer.m_port);
   BoxDriver driver;
-  driver.At(300, [](CWnd* box) { BoxDriver::Click(box, IDC_MESSAGE_THIRD); });
+  driver.Then([](CWnd* box) { BoxDriver::Click(box, IDC_MESSAGE_THIRD); });
   Command(32780);
   EXPECT_EQ(Strings{"paintboard start"}, Sent());
   EXPECT_EQ(1, CountFiles(pictures.Path() + "*.png"));
@@ -507,7 +507,7 @@ TEST_F(BarSendTest, ToggleModeButtonEndsTheRunningActivity) {
   Sent();
   BoxDriver driver;
   CString asked;
-  driver.At(300, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     asked = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
     BoxDriver::Click(box, IDOK);
   });
@@ -530,7 +530,7 @@ TEST_F(BarSendTest, WithoutTheServerTheScreenIsOnlySaved) {
   theApp.WriteProfileString("Config", "SendImageBtn", "0");
   BoxDriver driver;
   bool boxShown = false;
-  driver.At(2500, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     boxShown = true;
     BoxDriver::Click(box, IDCANCEL);
   });

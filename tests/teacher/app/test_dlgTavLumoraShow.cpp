@@ -301,7 +301,7 @@ TEST_F(BarShowTest, ToggleModeAreaButtonWritesTheCommentOrRefuses) {
     CString shown;
     bool areaOpened = false;
     ThreadDialogCloser comment(RecCommentDlg::IDC_COMMENT_CHOICES);
-    driver.At(300, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       areaOpened = dynamic_cast<FULLSCREEN*>(box) != nullptr;
       shown = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
       if (c.activity == ActPractice) EXPECT_TRUE(SaveWindowShot(box->GetSafeHwnd(), "toolbar_area_refused.png"));
@@ -327,12 +327,12 @@ TEST_F(BarShowTest, AreaEndsTheRunningPictureThenSendsAsWorksheetWithProgress) {
   CString question;
   int sendKind = 0;
   bool barHidden = false, progressShown = false;
-  driver.At(300, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     question = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
     BoxDriver::Click(box, IDOK);
   });
-  driver.At(1200, [&](CWnd* box) {
-    if (FULLSCREEN* area = dynamic_cast<FULLSCREEN*>(box)) sendKind = area->m_sendRequest;
+  driver.When(BoxDriver::Is<FULLSCREEN>(), [&](CWnd* box) {
+    sendKind = static_cast<FULLSCREEN*>(box)->m_sendRequest;
     barHidden = !bar->IsWindowVisible();
     {
       CSingleLock lock(&theApp.m_stateLock, TRUE);
@@ -340,8 +340,8 @@ TEST_F(BarShowTest, AreaEndsTheRunningPictureThenSendsAsWorksheetWithProgress) {
     }
     static_cast<CDialog*>(box)->EndDialog(IDOK);
   });
-  driver.At(2400, [&](CWnd* box) {
-    progressShown = dynamic_cast<CSendWorkSheet*>(box) != nullptr;
+  driver.When(BoxDriver::Is<CSendWorkSheet>(), [&](CWnd* box) {
+    progressShown = true;
     static_cast<CDialog*>(box)->EndDialog(IDCANCEL);
   });
   Command(IDC_BAR_AREA);
@@ -361,8 +361,8 @@ TEST_F(BarShowTest, AreaKeepsTheActivityWhenTheTeacherWithdraws) {
   StartPicture();
   BoxDriver driver;
   bool areaOpened = false;
-  driver.At(300, [](CWnd* box) { BoxDriver::Click(box, IDCANCEL); });
-  driver.At(1500, [&](CWnd* box) {
+  driver.Then([](CWnd* box) { BoxDriver::Click(box, IDCANCEL); });
+  driver.ThenNew([&](CWnd* box) {  // none expected
     areaOpened = true;
     static_cast<CDialog*>(box)->EndDialog(IDCANCEL);
   });
@@ -380,7 +380,7 @@ TEST_F(BarShowTest, AutoSendOffCapturesWithoutServer) {
     SCOPED_TRACE(code);
     BoxDriver driver;
     int sendKind = 0;
-    driver.At(300, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       if (FULLSCREEN* area = dynamic_cast<FULLSCREEN*>(box)) sendKind = area->m_sendRequest;
       static_cast<CDialog*>(box)->EndDialog(IDCANCEL);
     });
@@ -396,13 +396,13 @@ TEST_F(BarShowTest, DoubleClickSendsTheAreaAsWorksheetWithoutProgress) {
   BoxDriver driver;
   int sendKind = 0;
   bool second = false;
-  driver.At(300, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     if (FULLSCREEN* area = dynamic_cast<FULLSCREEN*>(box)) sendKind = area->m_sendRequest;
     CSingleLock lock(&theApp.m_stateLock, TRUE);
     theApp.m_worksheetFlag = true;
     static_cast<CDialog*>(box)->EndDialog(IDOK);
   });
-  driver.At(1500, [&](CWnd* box) {
+  driver.ThenNew([&](CWnd* box) {  // none expected
     second = true;
     static_cast<CDialog*>(box)->EndDialog(IDCANCEL);
   });
@@ -433,20 +433,19 @@ TEST_F(BarShowTest, CameraEndsTheTextDeliveryAndKeepsTheAskingOwner) {
     HWND owner = nullptr;
     bool progressShown = false;
     if (!c.fromBoard) {
-      driver.At(300, [&](CWnd* box) {
+      driver.Then([&](CWnd* box) {
         question = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
         EXPECT_TRUE(SaveWindowShot(box->GetSafeHwnd(), "toolbar_camera_question.png"));
         BoxDriver::Click(box, IDOK);
       });
     }
-    driver.At(c.fromBoard ? 300 : 1200, [&](CWnd* box) {
-      ASSERT_NE(nullptr, dynamic_cast<DlgCamera*>(box));
+    driver.When(BoxDriver::Is<DlgCamera>(), [&](CWnd* box) {
       owner = ::GetWindow(box->GetSafeHwnd(), GW_OWNER);
       CSingleLock lock(&theApp.m_stateLock, TRUE);
       theApp.m_worksheetFlag = c.worksheet;
       static_cast<CDialog*>(box)->EndDialog(IDOK);
     });
-    driver.At(c.fromBoard ? 1500 : 2400, [&](CWnd* box) {
+    driver.ThenNew([&](CWnd* box) {
       progressShown = dynamic_cast<CSendWorkSheet*>(box) != nullptr;
       static_cast<CDialog*>(box)->EndDialog(IDCANCEL);
     });
@@ -479,7 +478,7 @@ TEST_F(BarShowTest, CameraWithoutDeviceComesBackToTheBar) {
   BoxDriver driver;
   CString said;
   bool progressShown = false;
-  driver.At(300, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     said = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
     if (dynamic_cast<DlgCamera*>(box)) {
       static_cast<CDialog*>(box)->EndDialog(IDCANCEL);  // a camera after all: closed unused
@@ -487,7 +486,7 @@ TEST_F(BarShowTest, CameraWithoutDeviceComesBackToTheBar) {
     }
     BoxDriver::Click(box, IDOK);
   });
-  driver.At(2500, [&](CWnd* box) {
+  driver.ThenNew([&](CWnd* box) {  // none expected
     progressShown = true;
     static_cast<CDialog*>(box)->EndDialog(IDCANCEL);
   });
@@ -544,7 +543,7 @@ TEST_F(BarTextTest, SendMenuTextRunsTheMarkingControlWhichOpensTheBoard) {
     g_boardRuns = 0;
     BoxDriver driver;
     bool control = false;
-    driver.At(500, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       control = dynamic_cast<CTextMarkStart*>(box) != nullptr;
       static_cast<CDialog*>(box)->EndDialog(answer);
     });
@@ -711,7 +710,7 @@ TEST_F(BarSlideShowTest, NothingWithoutBoardOrShareOrChoice) {
   theApp.m_boardPath = (board / "missing").c_str();
   BoxDriver driver;
   CString said;
-  driver.At(300, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     said = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
     EXPECT_TRUE(SaveWindowShot(box->GetSafeHwnd(), "toolbar_slide_share_missing.png"));
     BoxDriver::Click(box, IDOK);

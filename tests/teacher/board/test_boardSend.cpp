@@ -597,7 +597,7 @@ TEST_F(BoardSend, SendFromTheSelectionDisplay) {
 TEST_F(BoardSend, WorksheetSendRunsItsProgress) {
   BoxDriver driver;
   Open();
-  driver.At(800, [](CWnd* box) { BoxDriver::Click(box, IDOK); });  // "配信の終了"
+  driver.When(BoxDriver::Is<CSendWorkSheet>(), [](CWnd* box) { BoxDriver::Click(box, IDOK); });  // "配信の終了"
   Command(32786);
   standin::RecordedRequest start;
   for (const standin::RecordedRequest& r : Server().Requests())
@@ -616,7 +616,8 @@ TEST_F(BoardSend, WorksheetSendRunsItsProgress) {
   Start(9);
   Answers() = {2};
   bool progressOpened = false;
-  driver.At(1500, [&progressOpened](CWnd* box) {
+  auto notTheBoard = [](CWnd* box) { return dynamic_cast<dlgPresentBoard*>(box) == nullptr; };
+  driver.When(notTheBoard, [&progressOpened](CWnd* box) {
     progressOpened = dynamic_cast<CSendWorkSheet*>(box) != nullptr;
     if (progressOpened) BoxDriver::Click(box, IDOK);
   });
