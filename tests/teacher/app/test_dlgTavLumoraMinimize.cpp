@@ -229,8 +229,7 @@ TEST_F(MinimizeTest, RemoteButtonsSendTheirSlideCommandsAndCloseFreesTheRemote) 
   EXPECT_EQ(nullptr, theApp.m_pptControl);
   EXPECT_FALSE(::IsWindow(window));
   EXPECT_EQ(890, peer.Codes().back());
-  PumpFor(100);
-  EXPECT_EQ(0, CPptControl::LiveCount());
+  EXPECT_TRUE(PumpUntil([] { return CPptControl::LiveCount() == 0; }));
   theApp.OnClosePptControl();
   EXPECT_EQ(6u, peer.Codes().size());
 
@@ -240,8 +239,7 @@ TEST_F(MinimizeTest, RemoteButtonsSendTheirSlideCommandsAndCloseFreesTheRemote) 
   theApp.OnClosePptControl();
   EXPECT_EQ(nullptr, theApp.m_pptControl);
   EXPECT_FALSE(::IsWindow(second));
-  PumpFor(100);
-  EXPECT_EQ(0, CPptControl::LiveCount());
+  EXPECT_TRUE(PumpUntil([] { return CPptControl::LiveCount() == 0; }));
   EXPECT_EQ(6u, peer.Codes().size());
 }
 
@@ -254,6 +252,5 @@ TEST_F(MinimizeTest, EndWithTheRemoteOpenEndsTheShow) {
   EXPECT_EQ((std::vector<int>{890}), peer.Codes());
   EXPECT_EQ(nullptr, theApp.m_pptControl);
   EXPECT_FALSE(bar->IsWindowVisible());
-  PumpFor(100);
-  EXPECT_EQ(0, CPptControl::LiveCount());
+  EXPECT_TRUE(PumpUntil([] { return CPptControl::LiveCount() == 0; }));
 }

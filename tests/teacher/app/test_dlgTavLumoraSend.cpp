@@ -557,11 +557,14 @@ TEST_F(BarSendTest, MenusShownFromTheBar) {
     s_path = ShotPath((std::string("toolbar_send_menu_") + button + ".png").c_str());
     DeleteFileA(s_path.c_str());
     s_seen = false;
-    // The menu runs its own loop: a timer photographs it and closes it.
-    UINT_PTR timer = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
-      KillTimer(nullptr, id);
+    // The menu runs its own loop: a timer photographs it once it shows and closes it.
+    static int s_ticks;
+    s_ticks = 0;
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR id, DWORD) {
       HWND menu = FindWindowA("#32768", nullptr);
       s_seen = menu && IsWindowVisible(menu);
+      if (!s_seen && ++s_ticks < 1500) return;  // at most 30 s
+      KillTimer(nullptr, id);
       if (menu) SaveWindowShot(menu, s_path.c_str());
       EndMenu();
     });

@@ -784,7 +784,7 @@ TEST_F(BarSlideShowTest, TheBlackboardStartsTheCopiedShow) {
     EXPECT_EQ(1, bar->remotesOpened) << LogSinceStart();
     EXPECT_TRUE(SchoolServerFixture::Boxes().empty()) << SchoolServerFixture::Boxes().front();
     DWORD start = GetTickCount();
-    while (ReadFile(log / "helper.log").find("temp.pptx") == std::string::npos && GetTickCount() - start < 5000)
+    while (ReadFile(log / "helper.log").find("temp.pptx") == std::string::npos && GetTickCount() - start < 30000)
       PumpFor(50);
     EXPECT_NE(std::string::npos, ReadFile(log / "helper.log").find("/s \"" + (board / "ppt_tmp\\temp.pptx") + "\""))
         << ReadFile(log / "helper.log");

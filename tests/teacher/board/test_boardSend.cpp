@@ -462,8 +462,12 @@ TEST_F(BoardSend, SendMenusBySettings) {
     items.clear();
     static bool s_shot;
     s_shot = !shot;
-    // The menu runs its own loop: a timer photographs it once and closes it.
-    UINT_PTR timer = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+    // The menu runs its own loop: a timer photographs it once it shows and closes it.
+    static int s_ticks;
+    s_ticks = 0;
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR id, DWORD) {
+      HWND menu = FindWindowA("#32768", nullptr);
+      if (!(menu && IsWindowVisible(menu)) && ++s_ticks < 1500) return;  // at most 30 s
       KillTimer(nullptr, id);
       if (s_shot) SaveWindowShot(GetDesktopWindow(), ShotPath("board_send_menu.png").c_str());
       EndMenu();

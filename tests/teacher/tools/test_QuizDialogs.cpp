@@ -365,6 +365,34 @@ TEST_F(RunningQuizTest, FailedRequestsChangeNothing) {
   }
 }
 
+// The opening's request may take long (a busy machine, a slow server): the steps wait for
+// the dialog to show, as the teacher does.
+TEST_F(RunningQuizTest, SlowOpeningRequestIsWaitedFor) {
+  StartQuiz(10, {3, 1, 0, 0});
+  standin::Fault slow;
+  slow.kind = standin::Fault::Kind::Segmented;  // the reply in 8-byte pieces, 100 ms apart
+  slow.segment = 8;
+  slow.pauseMs = 100;
+  slow.remaining = 1;
+  fixture.server.SetFault("classworkteacher/touchanalyzer/ajax/check-summary-json.action", slow);
+  BoxDriver driver;
+  bool open = false;
+  CString label;
+  driver.Then([&](CWnd* box) {
+    open = box->IsWindowVisible() != FALSE;
+    label = BoxDriver::Text(box, R::IDC_UNANSWERED);
+    BoxDriver::Click(box, IDCANCEL);
+  });
+  Failsafe(driver);
+  CSetAnaraizerStart dialog(QuizStartText(1, 4).c_str(), nullptr);
+  EXPECT_EQ(R::kResultStop, dialog.DoModal());
+  fixture.server.ClearFaults();
+  EXPECT_TRUE(open);
+  EXPECT_STREQ("6", label) << "the opening's count";
+  EXPECT_EQ(1, Requests(kSummaryPath));
+  SchoolServerFixture::ResetState();
+}
+
 TEST_F(RunningQuizTest, CancelMeansStopUnlessTheBoardLinkClosesTheScreens) {
   struct Case {
     int pending;  // set by the closing of screens before its IDCANCEL and 8
