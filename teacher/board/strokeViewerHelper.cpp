@@ -167,7 +167,7 @@ bool strokeViewerHelper::EnsureLayerBitmap(UINT width, UINT height) {
                                         GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad,
                                         &bitmap)))
     return false;
-  SafeRelease(m_layerTarget);
+  ReleaseLayerTarget();
   SafeRelease(m_layer);
   m_layer = bitmap;
   return true;
@@ -227,7 +227,7 @@ bool strokeViewerHelper::LayerFrame(bool clear, const std::function<int(StrokeRe
       if (right > left && bottom > top) ClearEraserPixels(left, top, right, bottom);
       return result;
     }
-    SafeRelease(m_layerTarget);
+    ReleaseLayerTarget();
     if (hr != D2DERR_RECREATE_TARGET) return result;
   }
   return result;
@@ -235,8 +235,19 @@ bool strokeViewerHelper::LayerFrame(bool clear, const std::function<int(StrokeRe
 
 void strokeViewerHelper::ClearEraserPixels(float left, float top, float right, float bottom) {
   // The layer's pixels cannot be locked while a target draws on it.
-  SafeRelease(m_layerTarget);
+  ReleaseLayerTarget();
   if (m_layer) ClearKeyColourPixels(m_layer, left, top, right, bottom);
+}
+
+void strokeViewerHelper::ReleaseLayerTarget() {
+  if (!m_layerTarget) return;
+  // A cursor's cached brush belongs to the target it was made on, and the next target
+  // may come at the same address: the brushes go with the target.
+  std::vector<StrokeReplayCursor*> sources;
+  CollectSources(sources);
+  for (StrokeReplayCursor* c : sources)
+    if (c) c->ReleaseBrush();
+  SafeRelease(m_layerTarget);
 }
 
 bool strokeViewerHelper::StartStep(bool back, uint64_t wait) {
@@ -333,7 +344,9 @@ LRESULT strokeViewerHelper::OnControllerCommand(WPARAM command, LPARAM count) {
     case 1002:
     case 1008:
       m_playing = StartStep(id == 1002, 0);
-      m_remainingSteps = static_cast<int64_t>(count);
+      // The steps chained after the first; a negative count (a negative [stroke] step)
+      // would chain without end and without a pause.
+      m_remainingSteps = std::max<int64_t>(static_cast<int64_t>(count), 0);
       m_pause = 0;
       break;
     case 1005: {

@@ -120,6 +120,9 @@ class strokeViewerHelper : public CWnd {
   virtual bool CreateWindowTarget();
   virtual HRESULT EndWindowDraw(ID2D1RenderTarget* target) { return target->EndDraw(); }
   void ReleaseWindowTarget();
+  // Releases the layer's target and every source's brush made on it (not from the
+  // destructor: the sources are gone by then).
+  void ReleaseLayerTarget();
   // Render-target type from [Config] Render.
   D2D1_RENDER_TARGET_TYPE TargetType() const;
 
