@@ -22,6 +22,7 @@ void SafeRelease(T*& p) {
 }  // namespace
 
 StrokeControllerBar* (*strokeViewerHelper::s_createController)(strokeViewerHelper*) = nullptr;
+ViewerWindowTargetSeam* strokeViewerHelper::s_windowTargetSeam = nullptr;
 
 BEGIN_MESSAGE_MAP(strokeViewerHelper, CWnd)
   ON_WM_CREATE()
@@ -110,6 +111,7 @@ void strokeViewerHelper::OnSize(UINT type, int cx, int cy) {
 
 bool strokeViewerHelper::CreateWindowTarget() {
   if (!m_d2dFactory || !m_hWnd) return false;
+  if (s_windowTargetSeam) return s_windowTargetSeam->Create(m_d2dFactory, m_hWnd, TargetType(), &m_windowTarget);
   RECT client;
   ::GetClientRect(m_hWnd, &client);
   const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
@@ -135,6 +137,8 @@ bool strokeViewerHelper::RenderToWindow() {
     if (m_hwndTarget && (m_hwndTarget->CheckWindowState() & D2D1_WINDOW_STATE_OCCLUDED))
       return false;
     ID2D1RenderTarget* target = m_windowTarget;
+    ViewerWindowTargetSeam* seam = m_hwndTarget ? nullptr : s_windowTargetSeam;
+    if (seam && !seam->BeginFrame(m_hWnd, target)) return false;
     target->BeginDraw();
     DrawLayer(target, 0);
     if (m_layer) {
@@ -148,8 +152,9 @@ bool strokeViewerHelper::RenderToWindow() {
     }
     DrawLayer(target, 1);
     HRESULT hr = EndWindowDraw(target);
+    if (seam) seam->EndFrame(m_hWnd, target);
     if (SUCCEEDED(hr)) return true;
-    if (hr != D2DERR_RECREATE_TARGET) return false;
+    if (hr != static_cast<HRESULT>(D2DERR_RECREATE_TARGET)) return false;
     ReleaseWindowTarget();
     DrawLayer(nullptr, 2);
   }
@@ -228,7 +233,7 @@ bool strokeViewerHelper::LayerFrame(bool clear, const std::function<int(StrokeRe
       return result;
     }
     ReleaseLayerTarget();
-    if (hr != D2DERR_RECREATE_TARGET) return result;
+    if (hr != static_cast<HRESULT>(D2DERR_RECREATE_TARGET)) return result;
   }
   return result;
 }

@@ -374,7 +374,7 @@ TEST_F(PenPickers, CurrentSizeIsPreselectedWhenListed) {
     }});
     EXPECT_EQ(0, picker.DoModal());
     EXPECT_EQ(c.selected, selected) << c.current;
-    if (!c.selected.empty()) EXPECT_GE(top, 0);
+    if (!c.selected.empty()) { EXPECT_GE(top, 0); }
     // A cancel hands back what it was given.
     EXPECT_EQ(c.current, picker.m_value);
   }
@@ -715,7 +715,7 @@ TEST_F(GridPenCommands, EachCommandOpensItsPickerOnTheLayersValueAndStoresTheCho
     Script script({Choose(c.command, c.choice, &preselected)});
     grid.SendMessage(WM_COMMAND, c.command, 0);
     EXPECT_TRUE(script.Done()) << c.command;
-    if (c.choice) EXPECT_EQ(c.preselected, preselected) << c.command << " " << c.choice;
+    if (c.choice) { EXPECT_EQ(c.preselected, preselected) << c.command << " " << c.choice; }
     EXPECT_EQ(c.after, Of(grid.m_drawingLayer)) << c.command << " " << (c.choice ? c.choice : "cancel");
     EXPECT_EQ(screens, theApp.CopyWindowStack().size());
   }
@@ -758,7 +758,7 @@ TEST(PenCommandLayers, OverlayLayerIsTheOneShownAndBothKeepTheChoice) {
     std::string preselected;
     Script script({Choose(c.command, c.choice, &preselected)});
     EXPECT_EQ(c.choice != nullptr, ChoosePenSetting(c.command, nullptr, &overlay, own));
-    if (c.choice) EXPECT_EQ(c.preselected, preselected) << c.command;
+    if (c.choice) { EXPECT_EQ(c.preselected, preselected) << c.command; }
     EXPECT_EQ(c.overlayAfter, Of(overlay)) << c.command;
     EXPECT_EQ(c.ownAfter, Of(own)) << c.command;
   }
