@@ -65,6 +65,22 @@ class RecordingWindow : public CWnd {
   bool m_popOnCommand = false;
 };
 
+// Pumps this thread's messages until done() holds, for at most ms; answers done().
+template <class Done>
+inline bool PumpUntil(Done done, DWORD ms = 30000) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > ms) return false;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  return true;
+}
+
 inline void PumpFor(DWORD ms) {
   DWORD start = GetTickCount();
   do {

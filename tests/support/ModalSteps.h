@@ -1,7 +1,7 @@
 #pragma once
 // A native screen of the student program with test steps run inside its own modal loop,
 // one after the other once the screen is built: a step answering false is tried again
-// 50 ms later (at most 100 times, then the test fails and the screen is closed by ending
+// 50 ms later (for at most 30 s, then the test fails and the screen is closed by ending
 // the screen mode). The failure box records its text instead of waiting for a person.
 //   ModalSteps<dlgSocialReading> dlg;
 //   dlg.steps = {[&] { ...; return true; }, ...};
@@ -66,9 +66,12 @@ class ModalSteps : public Dialog {
     if (m_next != index) return;
     if (done) {
       ++m_next;
-      m_tries = 0;
+      m_waitingSince = 0;
       ::PostMessageW(this->m_hWnd, modal_steps::kStepMessage, 0, 0);
-    } else if (++m_tries > 100) {
+    } else if (!m_waitingSince) {
+      m_waitingSince = ::GetTickCount64();
+      ::SetTimer(this->m_hWnd, modal_steps::kStepTimer, 50, nullptr);
+    } else if (::GetTickCount64() - m_waitingSince > 30000) {
       ADD_FAILURE() << "step " << index << " waited in vain";
       m_next = steps.size();
       EndScreenMode();
@@ -77,6 +80,6 @@ class ModalSteps : public Dialog {
     }
   }
   size_t m_next = 0;
-  int m_tries = 0;
+  ULONGLONG m_waitingSince = 0;  // when the current step first answered false
   bool m_running = false;
 };

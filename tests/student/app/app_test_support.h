@@ -69,7 +69,7 @@ inline bool PhotographWindow(HWND window, const wchar_t* name) {
 
 // Runs queued steps one per timer tick (every 100 ms) on this thread, so they run inside
 // whatever modal loop is running at that moment. A step answering false is tried again
-// on the next tick (waiting for a window), at most 50 times.
+// on the next tick (waiting for a window), for at most 30 s.
 class Steps {
  public:
   using Step = std::function<bool()>;
@@ -94,8 +94,10 @@ class Steps {
     if (self == s_current) {
       if (ok) {
         if (self->m_next == index) ++self->m_next;
-        self->m_tries = 0;
-      } else if (++self->m_tries > 50) {
+        self->m_waitingSince = 0;
+      } else if (!self->m_waitingSince) {
+        self->m_waitingSince = GetTickCount64();
+      } else if (GetTickCount64() - self->m_waitingSince > 30000) {
         self->m_gaveUp = true;
         self->m_next = self->m_steps.size();
       }
@@ -105,7 +107,7 @@ class Steps {
   static inline Steps* s_current = nullptr;
   std::vector<Step> m_steps;
   size_t m_next = 0;
-  int m_tries = 0;
+  ULONGLONG m_waitingSince = 0;  // when the current step first answered false
   bool m_running = false;
   bool m_gaveUp = false;
   UINT_PTR m_timer = 0;

@@ -372,7 +372,11 @@ TEST_F(MainBrowser, PlacementKeysAndMenu) {
             // The menu as the page's context menu: photographed from another thread, then cancelled.
             HWND owner = dlg.m_hWnd;
             std::thread closer([owner] {
-              Sleep(600);
+              for (int i = 0; i < 1500; ++i) {  // once the menu shows (at most 30 s)
+                HWND menu = FindWindowW(L"#32768", nullptr);
+                if (menu && IsWindowVisible(menu)) break;
+                Sleep(20);
+              }
               CaptureWindowToPng(nullptr, app_test::ScreenshotPath(L"student_app_main_menu.png").c_str());
               PostMessageW(owner, WM_CANCELMODE, 0, 0);
               HWND popup = FindWindowW(L"#32768", nullptr);

@@ -38,7 +38,7 @@ uint64_t g_spin = 1ull << 40;
 uint64_t SpinningNow() { return g_spin += 15; }
 
 // The screen with steps run inside its own modal loop, one after the other; a step that
-// answers false is tried again 50 ms later (at most 100 times). The failure box records
+// answers false is tried again 50 ms later (for at most 30 s). The failure box records
 // its text instead of waiting for a person.
 class Board : public dlgPaintboard {
  public:
@@ -92,9 +92,12 @@ class Board : public dlgPaintboard {
     if (m_next >= steps.size()) return;
     if (steps[m_next]()) {
       ++m_next;
-      m_tries = 0;
+      m_waitingSince = 0;
       PostMessage(kStepMessage, 0, 0);
-    } else if (++m_tries > 100) {
+    } else if (!m_waitingSince) {
+      m_waitingSince = GetTickCount64();
+      SetTimer(kStepTimer, 50, nullptr);
+    } else if (GetTickCount64() - m_waitingSince > 30000) {
       ADD_FAILURE() << "step " << m_next << " waited in vain";
       m_next = steps.size();
       Navigate();
@@ -103,7 +106,7 @@ class Board : public dlgPaintboard {
     }
   }
   size_t m_next = 0;
-  int m_tries = 0;
+  ULONGLONG m_waitingSince = 0;  // when the current step first answered false
 };
 
 std::wstring W(const std::string& utf8) {

@@ -14,7 +14,7 @@ namespace {
 
 // Whatever happens, no box outlives its test.
 void Failsafe(BoxDriver& driver) {
-  driver.At(15000, [](CWnd* box) { static_cast<CDialog*>(box)->EndDialog(99); });
+  driver.Deadline(60000, [](CWnd* box) { static_cast<CDialog*>(box)->EndDialog(99); });
 }
 
 struct Layout {
@@ -65,7 +65,7 @@ TEST(CMessageBox, ButtonsFollowTheMessageAndTheCaptions) {
     SCOPED_TRACE(c.message);
     BoxDriver driver;
     Layout seen;
-    driver.At(300, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       seen = ReadLayout(box);
       BoxDriver::Click(box, c.press);
     });
@@ -106,7 +106,7 @@ TEST(CMessageBox, TextBlockHoldsEveryLine) {
   int heights[3] = {};
   for (int i = 0; i < 3; ++i) {
     BoxDriver driver;
-    driver.At(300, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       heights[i] = BoxDriver::Rect(box, IDC_MESSAGE_TEXT).Height();
       BoxDriver::Click(box, IDOK);
     });
@@ -122,7 +122,7 @@ TEST(CMessageBox, EscapeCancelsAndTheStackIsRestored) {
   BoxDriver driver;
   size_t depthInside = 0;
   int kind = -1;
-  driver.At(300, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     auto stack = theApp.CopyWindowStack();
     depthInside = stack.size();
     kind = stack.back().kind;
@@ -140,7 +140,7 @@ TEST(CMessageBox, EscapeCancelsAndTheStackIsRestored) {
 TEST(CMessageBox, NegativeDelayPressesOkByItself) {
   BoxDriver driver;
   bool okShownAtOnce = false;
-  driver.At(300, [&](CWnd* box) { okShownAtOnce = BoxDriver::Visible(box, IDOK); });
+  driver.Then([&](CWnd* box) { okShownAtOnce = BoxDriver::Visible(box, IDOK); });
   Failsafe(driver);
   CMessageBox box;
   box.m_okDelay = -1;
@@ -151,12 +151,12 @@ TEST(CMessageBox, NegativeDelayPressesOkByItself) {
 TEST(CMessageBox, HeldBackOkCannotBePressedThenPressesItself) {
   BoxDriver driver;
   bool hiddenAtFirst = false, stillOpenAfterEnter = false, shownLater = false;
-  driver.At(300, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     hiddenAtFirst = !BoxDriver::Visible(box, IDOK);
     box->SendMessage(WM_COMMAND, IDOK, 0);  // Enter while OK is held back
     stillOpenAfterEnter = box->IsWindow();
   });
-  driver.At(1500, [&](CWnd* box) { shownLater = BoxDriver::Visible(box, IDOK); });
+  driver.When([](CWnd* box) { return BoxDriver::Visible(box, IDOK); }, [&](CWnd*) { shownLater = true; });
   Failsafe(driver);
   CMessageBox box;
   box.m_okDelay = 1;
@@ -171,8 +171,8 @@ TEST(CMessageBox, HeldBackOkCannotBePressedThenPressesItself) {
 TEST(CMessageBox, HeldBackOkWithoutAutomaticPressWaitsForTheTeacher) {
   BoxDriver driver;
   bool openAfterDelay = false;
-  driver.At(2300, [&](CWnd* box) {
-    openAfterDelay = BoxDriver::Visible(box, IDOK);
+  driver.When([](CWnd* box) { return BoxDriver::Visible(box, IDOK); }, [&](CWnd* box) {
+    openAfterDelay = true;
     BoxDriver::Click(box, IDCANCEL);
   });
   Failsafe(driver);
@@ -194,7 +194,7 @@ TEST(CMessageBox, OpensAtTheCursorAndStaysInsideTheWorkArea) {
     ASSERT_TRUE(SetCursorPos(c.cursor.x, c.cursor.y));
     BoxDriver driver;
     CRect placed;
-    driver.At(300, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       box->GetWindowRect(placed);
       BoxDriver::Click(box, IDOK);
     });
@@ -251,7 +251,7 @@ TEST(CMessageYNC, OffersWhatTheSettingsAndTheRoleAllow) {
     CString ok;
     int kind = -1;
     BoxDriver driver;
-    driver.At(300, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       stroke = BoxDriver::Visible(box, IDC_YNC_STROKE);
       worksheet = BoxDriver::Visible(box, IDC_YNC_WORKSHEET);
       zoom = BoxDriver::Visible(box, IDC_YNC_ZOOM);
@@ -296,7 +296,7 @@ TEST(CMessageYNC, EachButtonGivesItsResult) {
   size_t depth = theApp.CopyWindowStack().size();
   for (const Case& c : cases) {
     BoxDriver driver;
-    driver.At(300, [&](CWnd* box) { BoxDriver::Click(box, c.button); });
+    driver.Then([&](CWnd* box) { BoxDriver::Click(box, c.button); });
     Failsafe(driver);
     CMessageYNC box(nullptr, 1, nullptr);
     EXPECT_EQ(c.result, box.DoModal()) << c.button;
@@ -360,7 +360,7 @@ TEST(CMessageBox, OpeningClearsOnlyItsOwnPendingWindowKind) {
     theApp.m_pendingWindowKind = c.pending;
     int seen = -1;
     BoxDriver driver;
-    driver.At(300, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       seen = theApp.m_pendingWindowKind;
       BoxDriver::Click(box, IDCANCEL);
     });
@@ -386,7 +386,7 @@ TEST(CMessageBox, ComesBackToTheFrontWhenAnotherWindowTakesIt) {
 
   bool topmostBefore = true, otherInFront = false, topmostAfter = false;
   BoxDriver driver;
-  driver.At(300, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     topmostBefore = (GetWindowLongA(box->m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
     for (int tries = 0; tries < 10 && GetForegroundWindow() != other; ++tries) {
       SetForegroundWindow(other);
@@ -394,8 +394,9 @@ TEST(CMessageBox, ComesBackToTheFrontWhenAnotherWindowTakesIt) {
     }
     otherInFront = GetForegroundWindow() == other;
   });
-  driver.At(2000, [&](CWnd* box) {
-    topmostAfter = (GetWindowLongA(box->m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  auto topmost = [](CWnd* box) { return (GetWindowLongA(box->m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+  driver.When(topmost, [&](CWnd* box) {
+    topmostAfter = true;
     BoxDriver::Click(box, IDOK);
   });
   Failsafe(driver);
@@ -416,7 +417,7 @@ TEST(CMessageBox, AmpersandInAMessageIsShownAsItIs) {
     bool seen = false;
     CString text;
     BoxDriver driver;
-    driver.At(300, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       seen = noPrefix(box);
       text = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
       BoxDriver::Click(box, IDCANCEL);

@@ -366,7 +366,6 @@ TEST_F(BarTest, ModalBarIgnoresEscapeAndShowsItsPicturesDockedRight) {
   saved = false;
   dlgTavLumora modal;
   running = &modal;
-  auto at = [](UINT ms, TIMERPROC proc) { SetTimer(nullptr, 0, ms, proc); };
   static TIMERPROC second = [](HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     openAfterEscape = running->IsWindow() && running->IsWindowVisible();
@@ -391,17 +390,17 @@ TEST_F(BarTest, ModalBarIgnoresEscapeAndShowsItsPicturesDockedRight) {
   };
   static TIMERPROC first = [](HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
-    if (!running->IsWindow()) {  // still being created: look again shortly
-      SetTimer(nullptr, 0, 100, first);
+    if (!running->IsWindow() || !running->IsWindowVisible()) {  // not shown yet: look again shortly
+      SetTimer(nullptr, 0, 20, first);
       return;
     }
     running->PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
     running->PostMessage(WM_CLOSE);
     running->SendMessage(WM_COMMAND, ID_BAR_UPDATE_BUTTONS, 0);
     running->SendMessage(WM_COMMAND, IDC_BAR_FLIP, 0);
-    SetTimer(nullptr, 0, 800, second);
+    SetTimer(nullptr, 0, 20, second);  // a timer comes after the posted keys are handled
   };
-  at(400, first);
+  SetTimer(nullptr, 0, 20, first);
   UINT_PTR failsafe = SetTimer(nullptr, 0, 20000, [](HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     running->EndDialog(99);

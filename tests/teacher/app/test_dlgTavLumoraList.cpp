@@ -66,7 +66,7 @@ TEST_F(ListTest, WithoutALessonFolderTheBoardDoesNotOpen) {
   CString notice;
   bool okOnly = false;
   BoxDriver driver;
-  driver.At(500, [&](CWnd* top) {
+  driver.Then([&](CWnd* top) {
     opened = dynamic_cast<dlgPresentBoard*>(top) != nullptr;
     if (CMessageBox* box = dynamic_cast<CMessageBox*>(top)) {
       notice = box->m_message;
@@ -96,19 +96,20 @@ TEST_F(ListTest, QuizMonitorIsClosedOnlyWhenTheTeacherAgrees) {
     CString question;
     bool boardOpened = false;
     BoxDriver driver;
+    auto notTheMonitor = [](CWnd* top) {
+      return dynamic_cast<CMessageBox*>(top) != nullptr || dynamic_cast<dlgPresentBoard*>(top) != nullptr;
+    };
     std::function<void(CWnd*)> step = [&](CWnd* top) {
       if (CMessageBox* box = dynamic_cast<CMessageBox*>(top)) {
         question = box->m_message;
         BoxDriver::Click(box, c.answer);
-        driver.At(300, step);
-      } else if (dynamic_cast<dlgPresentBoard*>(top)) {
+        driver.When(notTheMonitor, step);
+      } else {
         boardOpened = true;
         static_cast<CDialog*>(top)->EndDialog(IDCANCEL);
-      } else {
-        driver.At(100, step);  // the monitor itself
       }
     };
-    driver.At(300, step);
+    driver.When(notTheMonitor, step);
     bar->SendMessage(WM_COMMAND, IDC_BAR_LIST, 0);
     EXPECT_STREQ("アナライザーを閉じて一覧を開きます。いいですか?", question.GetString());
     EXPECT_EQ(c.monitorKept, bar->m_childTool != nullptr);
@@ -128,11 +129,7 @@ TEST_F(ListTest, BarDocksOnTheNewWorkAreaAtTheEdgeItHadBefore) {
     SCOPED_TRACE(startRight ? "docked right" : "docked left");
     if ((theApp.m_dockRight == 1) != startRight) bar->SendMessage(WM_COMMAND, IDC_BAR_FLIP, 0);
     BoxDriver driver;
-    std::function<void(CWnd*)> step = [&](CWnd* top) {
-      if (!dynamic_cast<dlgPresentBoard*>(top)) {
-        driver.At(100, step);
-        return;
-      }
+    driver.When(BoxDriver::Is<dlgPresentBoard>(), [&](CWnd* top) {
       // The board went to another monitor while it was open.
       EnterCriticalSection(&MonitorLayoutLock);
       g_monitorLayout->workArea = changed;
@@ -140,8 +137,7 @@ TEST_F(ListTest, BarDocksOnTheNewWorkAreaAtTheEdgeItHadBefore) {
       const RECT now = GetWorkArea();
       areaMoved = now.left == changed.left && now.top == changed.top;
       static_cast<CDialog*>(top)->EndDialog(IDCANCEL);
-    };
-    driver.At(500, step);
+    });
     bar->SendMessage(WM_COMMAND, IDC_BAR_LIST, 0);
     ASSERT_TRUE(areaMoved);
     CRect bar_rect;

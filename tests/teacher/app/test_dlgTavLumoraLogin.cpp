@@ -34,7 +34,7 @@ bool Visible(CWnd* bar, int id) { return (bar->GetDlgItem(id)->GetStyle() & WS_V
 
 // Picks a teacher in the login dialog by its place in the list, or cancels it.
 void PickTeacher(BoxDriver& driver, int index) {
-  driver.At(300, [index](CWnd* box) {
+  driver.Then([index](CWnd* box) {
     if (index < 0) {
       BoxDriver::Click(box, IDCANCEL);
       return;
@@ -116,7 +116,7 @@ TEST_F(BarLoginTest, RefusedLoginOffersTheBrowserLoginPage) {
     SchoolServerFixture::Answer() = IDYES;
     bar->started.clear();
     BoxDriver driver;
-    driver.At(300, [](CWnd* box) {
+    driver.Then([](CWnd* box) {
       box->SetDlgItemText(IDC_LOGIN_NAME, "t01");
       box->SetDlgItemText(IDC_LOGIN_PASSWORD, "wrong");
       BoxDriver::Click(box, IDOK);
@@ -145,7 +145,7 @@ TEST_F(BarLoginTest, HandOffLoginNeedsNoDialog) {
     theApp.m_loginRequest = 1;
     BoxDriver driver;
     bool dialogShown = false;
-    driver.At(2000, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       dialogShown = true;
       BoxDriver::Click(box, IDCANCEL);
     });
@@ -234,7 +234,7 @@ TEST_F(BarLoginTest, EndAsksAboutATextDeliveryAndEndsItWithItsOwnCode) {
   fixture.server.ClearRequests();
   BoxDriver driver;
   CString asked, cancelCaption;
-  driver.At(300, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     asked = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
     cancelCaption = BoxDriver::Text(box, IDCANCEL);
     BoxDriver::Click(box, IDOK);
@@ -261,7 +261,7 @@ TEST_F(BarLoginTest, EndWithBlackboardCanLeaveTheActivityRunning) {
   fixture.server.ClearRequests();
   BoxDriver driver;
   CString ok, third;
-  driver.At(300, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     ok = BoxDriver::Text(box, IDOK);
     third = BoxDriver::Text(box, IDC_MESSAGE_THIRD);
     BoxDriver::Click(box, IDOK);
@@ -286,7 +286,7 @@ TEST_F(BarLoginTest, EndWithALostSessionEndsWithoutAsking) {
   fixture.server.SetFault("slatehouse/demologin-async.action", down);
   BoxDriver driver;
   bool asked = false;
-  driver.At(1500, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     asked = true;
     BoxDriver::Click(box, IDCANCEL);
   });

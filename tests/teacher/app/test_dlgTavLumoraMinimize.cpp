@@ -83,9 +83,8 @@ TEST_F(MinimizeTest, BarReturnsAtTheEdgeOfTheHalfWhereTheMinimizedBarWasPressed)
     bool barHidden = false, listHidden = false, resetShown = false, registered = false;
     int secondMiniBars = -1;
     CRect miniRect;
-    driver.At(300, [&](CWnd* top) {
-      CMiniBtn* mini = dynamic_cast<CMiniBtn*>(top);
-      if (!mini) return;
+    driver.When(BoxDriver::Is<CMiniBtn>(), [&](CWnd* top) {
+      CMiniBtn* mini = static_cast<CMiniBtn*>(top);
       barHidden = !bar->IsWindowVisible();
       listHidden = !BoxDriver::Visible(mini, IDOK);
       resetShown = BoxDriver::Visible(mini, IDCANCEL);
@@ -127,7 +126,7 @@ TEST_F(MinimizeTest, BoardsMinimizedBarShowsBothButtonsAndClearsItsPendingKind) 
   bool both = false;
   int kind = -1;
   CString caption;
-  driver.At(300, [&](CWnd* top) {
+  driver.Then([&](CWnd* top) {
     kind = theApp.CopyWindowStack().back().kind;
     both = BoxDriver::Visible(top, IDOK) && BoxDriver::Visible(top, IDCANCEL);
     caption = BoxDriver::Text(top, IDOK);
@@ -172,9 +171,9 @@ TEST_F(MinimizeTest, WithABlackboardPcTheTeacherChoosesWhatToMinimize) {
       cancel = BoxDriver::Text(top, IDCANCEL);
       third = BoxDriver::Text(top, IDC_MESSAGE_THIRD);
       BoxDriver::Click(top, c.answer);
-      if (c.miniBar) driver.At(300, answer);
+      if (c.miniBar) driver.ThenNew(answer);
     };
-    driver.At(300, answer);
+    driver.Then(answer);
     Command(IDC_BAR_MINIMIZE);
     EXPECT_STREQ("電子黒板表示とこのダイアログ、どちらを最小化しますか?", text.GetString());
     EXPECT_STREQ("黒板表示", ok.GetString());
@@ -214,8 +213,7 @@ TEST_F(MinimizeTest, RemoteButtonsSendTheirSlideCommandsAndCloseFreesTheRemote) 
   EXPECT_EQ(nullptr, theApp.m_pptControl);
   EXPECT_FALSE(::IsWindow(window));
   EXPECT_EQ(890, peer.Codes().back());
-  PumpFor(100);
-  EXPECT_EQ(0, CPptControl::LiveCount());
+  EXPECT_TRUE(PumpUntil([] { return CPptControl::LiveCount() == 0; }));
   theApp.OnClosePptControl();
   EXPECT_EQ(6u, peer.Codes().size());
 
@@ -225,8 +223,7 @@ TEST_F(MinimizeTest, RemoteButtonsSendTheirSlideCommandsAndCloseFreesTheRemote) 
   theApp.OnClosePptControl();
   EXPECT_EQ(nullptr, theApp.m_pptControl);
   EXPECT_FALSE(::IsWindow(second));
-  PumpFor(100);
-  EXPECT_EQ(0, CPptControl::LiveCount());
+  EXPECT_TRUE(PumpUntil([] { return CPptControl::LiveCount() == 0; }));
   EXPECT_EQ(6u, peer.Codes().size());
 }
 
@@ -239,6 +236,5 @@ TEST_F(MinimizeTest, EndWithTheRemoteOpenEndsTheShow) {
   EXPECT_EQ((std::vector<int>{890}), peer.Codes());
   EXPECT_EQ(nullptr, theApp.m_pptControl);
   EXPECT_FALSE(bar->IsWindowVisible());
-  PumpFor(100);
-  EXPECT_EQ(0, CPptControl::LiveCount());
+  EXPECT_TRUE(PumpUntil([] { return CPptControl::LiveCount() == 0; }));
 }

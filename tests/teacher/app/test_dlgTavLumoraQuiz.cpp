@@ -29,16 +29,9 @@
 
 namespace {
 
-// Hands every screen that comes on top to `answer`, again and again, until the test ends.
+// Hands every screen that comes on top to `answer`, until the test ends.
 struct Screens {
-  explicit Screens(std::function<void(CWnd*)> answer) : m_answer(std::move(answer)) { Arm(); }
-  void Arm() {
-    m_driver.At(150, [this](CWnd* top) {
-      m_answer(top);
-      Arm();
-    });
-  }
-  std::function<void(CWnd*)> m_answer;
+  explicit Screens(std::function<void(CWnd*)> answer) { m_driver.Whenever(nullptr, std::move(answer)); }
   BoxDriver m_driver;
 };
 
@@ -115,7 +108,7 @@ TEST_F(QuizTest, SetUpOpensOnTheStoredChoiceAndCancelStartsNothing) {
     fixture.server.ClearRequests();
     BoxDriver driver;
     int position = -1;
-    driver.At(300, [&](CWnd* top) {
+    driver.Then([&](CWnd* top) {
       position = CheckedKind(top);
       BoxDriver::Click(top, IDCANCEL);
     });
@@ -136,7 +129,7 @@ TEST_F(QuizTest, GraphOfARunningQuestionnaireStaysOpenUntilItsMonitorCloses) {
   CString question, third;
   {
     BoxDriver driver;
-    driver.At(300, [&](CWnd* top) {
+    driver.Then([&](CWnd* top) {
       question = BoxDriver::Text(top, IDC_MESSAGE_TEXT);
       third = BoxDriver::Text(top, IDC_MESSAGE_THIRD);
       BoxDriver::Click(top, IDC_MESSAGE_THIRD);
@@ -154,8 +147,8 @@ TEST_F(QuizTest, GraphOfARunningQuestionnaireStaysOpenUntilItsMonitorCloses) {
   bool asked = false;
   {
     BoxDriver driver;
-    driver.At(800, [&](CWnd* top) {
-      if (dynamic_cast<CCapScreen*>(top)) return;  // the open monitor itself
+    auto notTheMonitor = [](CWnd* top) { return dynamic_cast<CCapScreen*>(top) == nullptr; };
+    driver.When(notTheMonitor, [&](CWnd* top) {
       asked = true;
       BoxDriver::Click(top, IDCANCEL);
     });

@@ -279,8 +279,8 @@ TEST_F(BarSendTest, EachCommandSendsItsRequestAndResetsItsFlags) {
   FreshTeacher();
   BoxDriver driver;
   bool progress = false;
-  driver.At(1500, [&](CWnd* box) {
-    progress = dynamic_cast<CSendWorkSheet*>(box) != nullptr;
+  driver.When(BoxDriver::Is<CSendWorkSheet>(), [&](CWnd* box) {
+    progress = true;
     BoxDriver::Click(box, IDOK);
   });
   Command(32786);
@@ -358,7 +358,7 @@ TEST_F(BarSendTest, RunningActivityEndsFirstWithItsEndCode) {
     Sent();
     BoxDriver driver;
     CString asked;
-    driver.At(300, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       asked = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
       BoxDriver::Click(box, IDOK);
     });
@@ -379,7 +379,7 @@ TEST_F(BarSendTest, RunningActivityEndsFirstWithItsEndCode) {
   ASSERT_EQ(1, theApp.ServerRequest(1, name));
   Sent();
   BoxDriver driver;
-  driver.At(300, [](CWnd* box) { BoxDriver::Click(box, IDCANCEL); });
+  driver.Then([](CWnd* box) { BoxDriver::Click(box, IDCANCEL); });
   Command(32780);
   EXPECT_EQ(Strings{}, Sent());
   EXPECT_EQ(9, theApp.Activity());
@@ -390,7 +390,7 @@ TEST_F(BarSendTest, NoTeacherLogsInFirstAndSendsNothing) {
     SCOPED_TRACE(command);
     SchoolServerFixture::ResetState();
     BoxDriver driver;
-    driver.At(300, [](CWnd* box) {
+    driver.Then([](CWnd* box) {
       static_cast<CLogin*>(box)->m_teacherCombo.SetCurSel(0);
       BoxDriver::Click(box, IDOK);
     });
@@ -434,7 +434,7 @@ TEST_F(BarSendTest, BlackboardScreenIsAskedForByTheSendParameters) {
     OneShotPeer peer(row.reply);
     LinkBlackboard(peer.m_port);
     BoxDriver driver;
-    driver.At(300, [](CWnd* box) { BoxDriver::Click(box, IDOK); });  // "電子黒板"
+    driver.Then([](CWnd* box) { BoxDriver::Click(box, IDOK); });  // "電子黒板"
     Command(row.command);
     EXPECT_EQ(0u, peer.m_request.find(row.request)) << peer.m_request;
     EXPECT_EQ(Strings{}, Sent());  // this PC sends no picture
@@ -451,7 +451,7 @@ TEST_F(BarSendTest, BlackboardScreenIsAskedForByTheSendParameters) {
   OneShotPeer activityPeer("");
   LinkBlackboard(activityPeer.m_port);
   BoxDriver driver;
-  driver.At(300, [](CWnd* box) { BoxDriver::Click(box, IDC_MESSAGE_THIRD); });
+  driver.Then([](CWnd* box) { BoxDriver::Click(box, IDC_MESSAGE_THIRD); });
   Command(32780);
   EXPECT_EQ(Strings{"paintboard start"}, Sent());
   EXPECT_EQ(1, CountFiles(pictures.Path() + "*.png"));
@@ -482,7 +482,7 @@ TEST_F(BarSendTest, ToggleModeButtonEndsTheRunningActivity) {
   Sent();
   BoxDriver driver;
   CString asked;
-  driver.At(300, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     asked = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
     BoxDriver::Click(box, IDOK);
   });
@@ -505,7 +505,7 @@ TEST_F(BarSendTest, WithoutTheServerTheScreenIsOnlySaved) {
   theApp.WriteProfileString("Config", "SendImageBtn", "0");
   BoxDriver driver;
   bool boxShown = false;
-  driver.At(2500, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     boxShown = true;
     BoxDriver::Click(box, IDCANCEL);
   });
@@ -532,11 +532,14 @@ TEST_F(BarSendTest, MenusShownFromTheBar) {
     s_path = ShotPath((std::string("toolbar_send_menu_") + button + ".png").c_str());
     DeleteFileA(s_path.c_str());
     s_seen = false;
-    // The menu runs its own loop: a timer photographs it and closes it.
-    UINT_PTR timer = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
-      KillTimer(nullptr, id);
+    // The menu runs its own loop: a timer photographs it once it shows and closes it.
+    static int s_ticks;
+    s_ticks = 0;
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR id, DWORD) {
       HWND menu = FindWindowA("#32768", nullptr);
       s_seen = menu && IsWindowVisible(menu);
+      if (!s_seen && ++s_ticks < 1500) return;  // at most 30 s
+      KillTimer(nullptr, id);
       if (menu) SaveWindowShot(menu, s_path.c_str());
       EndMenu();
     });

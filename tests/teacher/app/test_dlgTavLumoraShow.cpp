@@ -276,7 +276,7 @@ TEST_F(BarShowTest, ToggleModeAreaButtonWritesTheCommentOrRefuses) {
     CString shown;
     bool areaOpened = false;
     ThreadDialogCloser comment(RecCommentDlg::IDC_COMMENT_CHOICES);
-    driver.At(300, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       areaOpened = dynamic_cast<FULLSCREEN*>(box) != nullptr;
       shown = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
       if (c.activity == ActPractice) { EXPECT_TRUE(SaveWindowShot(box->GetSafeHwnd(), "toolbar_area_refused.png")); }
@@ -302,12 +302,12 @@ TEST_F(BarShowTest, AreaEndsTheRunningPictureThenSendsAsWorksheetWithProgress) {
   CString question;
   int sendKind = 0;
   bool barHidden = false, progressShown = false;
-  driver.At(300, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     question = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
     BoxDriver::Click(box, IDOK);
   });
-  driver.At(1200, [&](CWnd* box) {
-    if (FULLSCREEN* area = dynamic_cast<FULLSCREEN*>(box)) sendKind = area->m_sendRequest;
+  driver.When(BoxDriver::Is<FULLSCREEN>(), [&](CWnd* box) {
+    sendKind = static_cast<FULLSCREEN*>(box)->m_sendRequest;
     barHidden = !bar->IsWindowVisible();
     {
       CSingleLock lock(&theApp.m_stateLock, TRUE);
@@ -315,8 +315,8 @@ TEST_F(BarShowTest, AreaEndsTheRunningPictureThenSendsAsWorksheetWithProgress) {
     }
     static_cast<CDialog*>(box)->EndDialog(IDOK);
   });
-  driver.At(2400, [&](CWnd* box) {
-    progressShown = dynamic_cast<CSendWorkSheet*>(box) != nullptr;
+  driver.When(BoxDriver::Is<CSendWorkSheet>(), [&](CWnd* box) {
+    progressShown = true;
     static_cast<CDialog*>(box)->EndDialog(IDCANCEL);
   });
   Command(IDC_BAR_AREA);
@@ -336,8 +336,8 @@ TEST_F(BarShowTest, AreaKeepsTheActivityWhenTheTeacherWithdraws) {
   StartPicture();
   BoxDriver driver;
   bool areaOpened = false;
-  driver.At(300, [](CWnd* box) { BoxDriver::Click(box, IDCANCEL); });
-  driver.At(1500, [&](CWnd* box) {
+  driver.Then([](CWnd* box) { BoxDriver::Click(box, IDCANCEL); });
+  driver.ThenNew([&](CWnd* box) {  // none expected
     areaOpened = true;
     static_cast<CDialog*>(box)->EndDialog(IDCANCEL);
   });
@@ -355,7 +355,7 @@ TEST_F(BarShowTest, AutoSendOffCapturesWithoutServer) {
     SCOPED_TRACE(code);
     BoxDriver driver;
     int sendKind = 0;
-    driver.At(300, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       if (FULLSCREEN* area = dynamic_cast<FULLSCREEN*>(box)) sendKind = area->m_sendRequest;
       static_cast<CDialog*>(box)->EndDialog(IDCANCEL);
     });
@@ -371,13 +371,13 @@ TEST_F(BarShowTest, DoubleClickSendsTheAreaAsWorksheetWithoutProgress) {
   BoxDriver driver;
   int sendKind = 0;
   bool second = false;
-  driver.At(300, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     if (FULLSCREEN* area = dynamic_cast<FULLSCREEN*>(box)) sendKind = area->m_sendRequest;
     CSingleLock lock(&theApp.m_stateLock, TRUE);
     theApp.m_worksheetFlag = true;
     static_cast<CDialog*>(box)->EndDialog(IDOK);
   });
-  driver.At(1500, [&](CWnd* box) {
+  driver.ThenNew([&](CWnd* box) {  // none expected
     second = true;
     static_cast<CDialog*>(box)->EndDialog(IDCANCEL);
   });
@@ -408,20 +408,19 @@ TEST_F(BarShowTest, CameraEndsTheTextDeliveryAndKeepsTheAskingOwner) {
     HWND owner = nullptr;
     bool progressShown = false;
     if (!c.fromBoard) {
-      driver.At(300, [&](CWnd* box) {
+      driver.Then([&](CWnd* box) {
         question = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
         EXPECT_TRUE(SaveWindowShot(box->GetSafeHwnd(), "toolbar_camera_question.png"));
         BoxDriver::Click(box, IDOK);
       });
     }
-    driver.At(c.fromBoard ? 300 : 1200, [&](CWnd* box) {
-      ASSERT_NE(nullptr, dynamic_cast<DlgCamera*>(box));
+    driver.When(BoxDriver::Is<DlgCamera>(), [&](CWnd* box) {
       owner = ::GetWindow(box->GetSafeHwnd(), GW_OWNER);
       CSingleLock lock(&theApp.m_stateLock, TRUE);
       theApp.m_worksheetFlag = c.worksheet;
       static_cast<CDialog*>(box)->EndDialog(IDOK);
     });
-    driver.At(c.fromBoard ? 1500 : 2400, [&](CWnd* box) {
+    driver.ThenNew([&](CWnd* box) {
       progressShown = dynamic_cast<CSendWorkSheet*>(box) != nullptr;
       static_cast<CDialog*>(box)->EndDialog(IDCANCEL);
     });
@@ -454,7 +453,7 @@ TEST_F(BarShowTest, CameraWithoutDeviceComesBackToTheBar) {
   BoxDriver driver;
   CString said;
   bool progressShown = false;
-  driver.At(300, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     said = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
     if (dynamic_cast<DlgCamera*>(box)) {
       static_cast<CDialog*>(box)->EndDialog(IDCANCEL);  // a camera after all: closed unused
@@ -462,7 +461,7 @@ TEST_F(BarShowTest, CameraWithoutDeviceComesBackToTheBar) {
     }
     BoxDriver::Click(box, IDOK);
   });
-  driver.At(2500, [&](CWnd* box) {
+  driver.ThenNew([&](CWnd* box) {  // none expected
     progressShown = true;
     static_cast<CDialog*>(box)->EndDialog(IDCANCEL);
   });
@@ -519,7 +518,7 @@ TEST_F(BarTextTest, SendMenuTextRunsTheMarkingControlWhichOpensTheBoard) {
     g_boardRuns = 0;
     BoxDriver driver;
     bool control = false;
-    driver.At(500, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       control = dynamic_cast<CTextMarkStart*>(box) != nullptr;
       static_cast<CDialog*>(box)->EndDialog(answer);
     });
@@ -686,7 +685,7 @@ TEST_F(BarSlideShowTest, NothingWithoutBoardOrShareOrChoice) {
   theApp.m_boardPath = (board / "missing").c_str();
   BoxDriver driver;
   CString said;
-  driver.At(300, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     said = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
     EXPECT_TRUE(SaveWindowShot(box->GetSafeHwnd(), "toolbar_slide_share_missing.png"));
     BoxDriver::Click(box, IDOK);
@@ -760,7 +759,7 @@ TEST_F(BarSlideShowTest, TheBlackboardStartsTheCopiedShow) {
     EXPECT_EQ(1, bar->remotesOpened) << LogSinceStart();
     EXPECT_TRUE(SchoolServerFixture::Boxes().empty()) << SchoolServerFixture::Boxes().front();
     DWORD start = GetTickCount();
-    while (ReadFile(log / "helper.log").find("temp.pptx") == std::string::npos && GetTickCount() - start < 5000)
+    while (ReadFile(log / "helper.log").find("temp.pptx") == std::string::npos && GetTickCount() - start < 30000)
       PumpFor(50);
     EXPECT_NE(std::string::npos, ReadFile(log / "helper.log").find("/s \"" + (board / "ppt_tmp\\temp.pptx") + "\""))
         << ReadFile(log / "helper.log");

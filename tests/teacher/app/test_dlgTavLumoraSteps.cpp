@@ -96,7 +96,7 @@ TEST_F(StepsTest, EndQuestionNeedsARunningActivityAndStopsOnCancel) {
   }
   BoxDriver driver;
   CString asked;
-  driver.At(300, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     asked = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
     BoxDriver::Click(box, IDCANCEL);
   });
@@ -115,8 +115,8 @@ TEST_F(StepsTest, NoticeAfterTheEndShowsOkLateAndEscStopsTheCommand) {
   BoxDriver driver;
   bool okHiddenAtFirst = false;
   CString notice;
-  driver.At(300, [&](CWnd* box) { BoxDriver::Click(box, IDOK); });  // "はい" to the question
-  driver.At(1100, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) { BoxDriver::Click(box, IDOK); });  // "はい" to the question
+  driver.ThenNew([&](CWnd* box) {
     notice = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
     okHiddenAtFirst = !BoxDriver::Visible(box, IDOK);
     BoxDriver::Click(box, IDCANCEL);
@@ -139,7 +139,7 @@ TEST_F(StepsTest, NoticePressesItsOwnOkAfterTheSetSeconds) {
   }
   theApp.WriteProfileString("Config", "AutoOkBtn", "1");
   BoxDriver driver;
-  driver.At(300, [&](CWnd* box) { BoxDriver::Click(box, IDOK); });  // only the question is answered
+  driver.Then([&](CWnd* box) { BoxDriver::Click(box, IDOK); });  // only the question is answered
   // Nobody answers the notice: its OK shows after a second and presses itself.
   EXPECT_TRUE(bar->ConfirmEndActivity("%s?", "%sました。\n\nしばらくすると[OK]ボタンが表示されます。"));
   theApp.WriteProfileString("Config", "AutoOkBtn", nullptr);
@@ -153,13 +153,13 @@ TEST_F(StepsTest, RunningQuestionnaireIsClosedOnlyAfterAsking) {
     theApp.m_analyzerView = 204;
   }
   BoxDriver driver;
-  driver.At(300, [](CWnd* box) { BoxDriver::Click(box, IDCANCEL); });
+  driver.Then([](CWnd* box) { BoxDriver::Click(box, IDCANCEL); });
   EXPECT_FALSE(bar->CloseQuestionnaire("アナライザーを終了して\n\n白紙を配信しますか?", true));
   {
     CSingleLock lock(&theApp.m_stateLock, TRUE);
     EXPECT_EQ(204, theApp.m_analyzerView);
   }
-  driver.At(300, [](CWnd* box) { BoxDriver::Click(box, IDOK); });
+  driver.Then([](CWnd* box) { BoxDriver::Click(box, IDOK); });
   EXPECT_TRUE(bar->CloseQuestionnaire("アナライザーを終了して\n\n白紙を配信しますか?", true));
   CSingleLock lock(&theApp.m_stateLock, TRUE);
   EXPECT_EQ(0, theApp.m_analyzerView);
@@ -179,13 +179,13 @@ TEST_F(StepsTest, CaptureSourceWithoutBlackboardIsThisScreen) {
   // "やめる": nothing is sent and the command is finished; "この画面": capture here.
   BoxDriver driver;
   CString asked;
-  driver.At(300, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     asked = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
     BoxDriver::Click(box, IDCANCEL);
   });
   EXPECT_EQ(1, bar->AskCaptureSource());
   EXPECT_STREQ("この画面を送信しますか？　電子黒板の画面を送信しますか?", asked.GetString());
-  driver.At(300, [&](CWnd* box) { BoxDriver::Click(box, IDC_MESSAGE_THIRD); });
+  driver.Then([&](CWnd* box) { BoxDriver::Click(box, IDC_MESSAGE_THIRD); });
   EXPECT_EQ(0, bar->AskCaptureSource());
 
   // "電子黒板" with a blackboard PC that does not answer: members stay, command finished.
@@ -194,7 +194,7 @@ TEST_F(StepsTest, CaptureSourceWithoutBlackboardIsThisScreen) {
     theApp.m_activity = 19;
     theApp.m_practiceId = "5";
   }
-  driver.At(300, [&](CWnd* box) { BoxDriver::Click(box, IDOK); });
+  driver.Then([&](CWnd* box) { BoxDriver::Click(box, IDOK); });
   EXPECT_EQ(1, bar->AskCaptureSource());
   CSingleLock lock(&theApp.m_stateLock, TRUE);
   EXPECT_EQ(19, theApp.m_activity);

@@ -43,14 +43,11 @@ std::string MakeLesson(const std::string& root, const std::string& name, int mem
 
 // Answers every box of the program's own with the given button and keeps their texts.
 struct Boxes {
-  explicit Boxes(int answer = 1) : m_answer(answer) { Arm(); }
-  void Arm() {
-    m_driver.At(60, [this](CWnd* box) {
-      if (CMessageBox* message = dynamic_cast<CMessageBox*>(box)) {
-        m_texts.push_back(message->m_message.GetString());
-        message->EndDialog(m_answer);
-      }
-      Arm();
+  explicit Boxes(int answer = 1) : m_answer(answer) {
+    m_driver.Whenever(BoxDriver::Is<CMessageBox>(), [this](CWnd* box) {
+      CMessageBox* message = static_cast<CMessageBox*>(box);
+      m_texts.push_back(message->m_message.GetString());
+      message->EndDialog(m_answer);
     });
   }
   BoxDriver m_driver;
@@ -362,7 +359,7 @@ TEST_F(Lessons, SelectionDisplayEndsTheCollectionUnlessTheEndFails) {
     if (fail) server.server.SetFault("classworkteacher/paintboard-start-async.action", fault);
     BoxDriver driver;
     std::vector<std::string> texts;
-    driver.At(100, [&texts](CWnd* box) {
+    driver.When(BoxDriver::Is<CMessageBox>(), [&texts](CWnd* box) {
       texts.push_back(static_cast<CMessageBox*>(box)->m_message.GetString());
       static_cast<CMessageBox*>(box)->EndDialog(1);
     });

@@ -197,8 +197,7 @@ TEST_F(BoardMirror, RestoreChainsThroughCommand401) {
     }
     main.m_got.clear();
     EXPECT_EQ("ok", server.Send(401, state));
-    PumpFor(50);
-    EXPECT_TRUE(main.Got(WM_COMMAND, 1007));
+    EXPECT_TRUE(PumpUntil([&] { return main.Got(WM_COMMAND, 1007); }));
     Boxes().clear();
     Open(false);
     EXPECT_EQ(c.posted, PostedCommands());
@@ -287,8 +286,7 @@ TEST_F(BoardMirror, BothPCsAfterShowOnBlackboard) {
   }
   // Teacher and blackboard PC are one program here: its own board is closed by the 401.
   board_->SendMessage(WM_COMMAND, 813, 0);
-  PumpFor(100);
-  EXPECT_FALSE(board_->IsWindowVisible());
+  EXPECT_TRUE(PumpUntil([&] { return !board_->IsWindowVisible(); }));
   Close();
   Boxes().clear();
   Open();

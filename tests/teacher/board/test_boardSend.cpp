@@ -456,8 +456,12 @@ TEST_F(BoardSend, SendMenusBySettings) {
     items.clear();
     static bool s_shot;
     s_shot = !shot;
-    // The menu runs its own loop: a timer photographs it once and closes it.
-    UINT_PTR timer = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+    // The menu runs its own loop: a timer photographs it once it shows and closes it.
+    static int s_ticks;
+    s_ticks = 0;
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR id, DWORD) {
+      HWND menu = FindWindowA("#32768", nullptr);
+      if (!(menu && IsWindowVisible(menu)) && ++s_ticks < 1500) return;  // at most 30 s
       KillTimer(nullptr, id);
       if (s_shot) SaveWindowShot(GetDesktopWindow(), ShotPath("board_send_menu.png").c_str());
       EndMenu();
@@ -591,7 +595,7 @@ TEST_F(BoardSend, SendFromTheSelectionDisplay) {
 TEST_F(BoardSend, WorksheetSendRunsItsProgress) {
   BoxDriver driver;
   Open();
-  driver.At(800, [](CWnd* box) { BoxDriver::Click(box, IDOK); });  // "配信の終了"
+  driver.When(BoxDriver::Is<CSendWorkSheet>(), [](CWnd* box) { BoxDriver::Click(box, IDOK); });  // "配信の終了"
   Command(32786);
   standin::RecordedRequest start;
   for (const standin::RecordedRequest& r : Server().Requests())
@@ -610,7 +614,8 @@ TEST_F(BoardSend, WorksheetSendRunsItsProgress) {
   Start(9);
   Answers() = {2};
   bool progressOpened = false;
-  driver.At(1500, [&progressOpened](CWnd* box) {
+  auto notTheBoard = [](CWnd* box) { return dynamic_cast<dlgPresentBoard*>(box) == nullptr; };
+  driver.When(notTheBoard, [&progressOpened](CWnd* box) {
     progressOpened = dynamic_cast<CSendWorkSheet*>(box) != nullptr;
     if (progressOpened) BoxDriver::Click(box, IDOK);
   });

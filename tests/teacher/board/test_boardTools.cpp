@@ -119,16 +119,17 @@ void CALLBACK CancelPicker(HWND, UINT, UINT_PTR, DWORD) {
 // Answers the program's own boxes with a button and keeps their texts; other screens on
 // top of the stack are handed to `other`.
 struct Screens {
-  explicit Screens(int answer = 1) : m_answer(answer) { Arm(); }
-  void Arm() {
-    m_driver.At(60, [this](CWnd* top) {
+  explicit Screens(int answer = 1) : m_answer(answer) {
+    auto wanted = [this](CWnd* top) {
+      return dynamic_cast<CMessageBox*>(top) || (m_other && !dynamic_cast<dlgPresentBoard*>(top));
+    };
+    m_driver.Whenever(wanted, [this](CWnd* top) {
       if (CMessageBox* message = dynamic_cast<CMessageBox*>(top)) {
         m_texts.push_back(message->m_message.GetString());
         message->EndDialog(m_answer);
-      } else if (m_other && !dynamic_cast<dlgPresentBoard*>(top)) {
+      } else {
         m_other(top);
       }
-      Arm();
     });
   }
   BoxDriver m_driver;

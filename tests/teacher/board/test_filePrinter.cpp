@@ -130,7 +130,7 @@ TEST_F(FilePrinter, PrintDialogAndPostScriptOfTwoWorks) {
 
   const std::string psPath = WindowsPath(kUnixFile);
   std::string ps;
-  for (int i = 0; i < 100 && ps.find("%%EOF") == std::string::npos; ++i) {
+  for (int i = 0; i < 600 && ps.find("%%EOF") == std::string::npos; ++i) {  // at most 30 s
     ps = ReadFileText(psPath);
     Sleep(50);
   }

@@ -26,7 +26,7 @@ std::string HelperPath() {
 
 void ShortSleep(unsigned ms) { Sleep(ms > 100 ? 100 : ms); }
 
-bool WaitFor(const char* className, bool present, DWORD ms = 5000) {
+bool WaitFor(const char* className, bool present, DWORD ms = 30000) {
   DWORD start = GetTickCount();
   while ((FindWindowA(className, nullptr) != nullptr) != present) {
     if (GetTickCount() - start > ms) return false;
@@ -59,7 +59,7 @@ class BoardDriven : public ::testing::Test {
     for (const char* name : {"screenClass", "PPTFrameClass", "PictureViewer"})
       while (HWND window = FindWindowA(name, nullptr)) {
         PostMessageA(window, WM_CLOSE, 0, 0);
-        if (!WaitFor(name, false, 2000)) break;
+        if (!WaitFor(name, false)) break;
       }
     theApp.m_workFolder = savedWork;
     theApp.m_viewer.Empty();
@@ -71,7 +71,7 @@ class BoardDriven : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
-  bool LogHas(const std::string& line, DWORD ms = 3000) {
+  bool LogHas(const std::string& line, DWORD ms = 30000) {
     DWORD start = GetTickCount();
     while (HelperLog().find(line) == std::string::npos) {
       if (GetTickCount() - start > ms) return false;
@@ -96,8 +96,7 @@ TEST_F(BoardDriven, PictureShownInTheViewerAndClosedByTheNext) {
     CSingleLock lock(&theApp.m_stateLock, TRUE);
     EXPECT_EQ("7_20240101_101010.png", std::string(theApp.m_lastBoardImage));
   }
-  PumpFor(50);
-  EXPECT_TRUE(main.Got(WM_COMMAND, 1001));  // the bar steps aside for the picture
+  EXPECT_TRUE(PumpUntil([&] { return main.Got(WM_COMMAND, 1001); }));  // the bar steps aside for the picture
   // The next picture closes the first one's window by its title.
   EXPECT_EQ("ok", server.Send(350, "7_20240101_101111.png"));
   EXPECT_TRUE(LogHas("close PictureViewer"));
@@ -127,7 +126,7 @@ TEST_F(BoardDriven, SlideShowByAssociationTakesKeysClickAndClose) {
   bool keysArrive = true;
   for (const Key& k : keys) {
     EXPECT_EQ("ok", server.Send(k.code));
-    keysArrive = keysArrive && LogHas(k.logged, 1500);
+    keysArrive = keysArrive && LogHas(k.logged, 10000);
   }
   EXPECT_EQ("ok", server.Send(825));
   EXPECT_EQ("ok", server.Send(890));
@@ -149,7 +148,7 @@ TEST_F(BoardDriven, FixedViewerStartsTheFrameAndF5TheShow) {
   std::string reply = server.Send(800, "pptx");
   EXPECT_TRUE(FindWindowA("PPTFrameClass", nullptr));
   EXPECT_TRUE(LogHas("temp.pptx\" /s /f /m /r"));
-  if (reply == "bad" && !LogHas("key 116", 500))
+  if (reply == "bad" && !LogHas("key 116", 10000))
     GTEST_SKIP() << "synthesized input does not reach another program's window on this display";
   EXPECT_EQ("ok", reply);
   EXPECT_TRUE(FindWindowA("screenClass", nullptr));
@@ -196,13 +195,19 @@ TEST_F(BoardDriven, CaptureHidesPenToolsAndDistributesWithTheBlackboardSession) 
   EXPECT_FALSE(requests.back().sessionPart.empty());
   // The first ten listed windows (twelve tool windows and the presentation support)
   // stepped aside and came back; the tools' shadow went too, unlisted.
-  PumpFor(300);
-  std::string log = HelperLog();
+  // The helper logs what its windows are told as it gets it: wait until all came back.
+  std::string log;
   auto count = [&](const std::string& what) {
     size_t n = 0;
     for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
     return n;
   };
+  auto cameBack = [&] {
+    log = HelperLog();
+    return count("shown KELTO_PenSoftware_ToolBarWnd") >= 12u + count("hidden KELTO_PenSoftware_ToolBarWnd") &&
+           count("hidden SysShadow") >= 1u;
+  };
+  for (DWORD start = GetTickCount(); !cameBack() && GetTickCount() - start < 30000;) PumpFor(20);
   size_t tools = count("hidden KELTO_PenSoftware_ToolBarWnd");
   EXPECT_EQ(10u, tools + count("hidden KELTO_PresentationSupportCtrlDlg"));
   EXPECT_EQ(12u + tools, count("shown KELTO_PenSoftware_ToolBarWnd"));

@@ -82,8 +82,7 @@ TEST_F(BoardHandshake, RegistersAfterLoginAndASecondTeacherMustProveItself) {
   EXPECT_EQ("t01", first.loginId);
   EXPECT_EQ(255, first.userId);
   EXPECT_GE(first.sessionId.size(), 2u);  // the blackboard PC's own session
-  PumpFor(50);
-  EXPECT_TRUE(main.Got(WM_COMMAND, 822));
+  EXPECT_TRUE(PumpUntil([&] { return main.Got(WM_COMMAND, 822); }));
   EXPECT_EQ("END", board.Send(999));
 
   // Another teacher PC whose login fails changes nothing.

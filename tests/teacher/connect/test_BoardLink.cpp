@@ -72,7 +72,7 @@ TEST_F(BoardLink, CommandTableRepliesAndEffects) {
       {990, "8", "990 8"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.reply, server.Send(c.code, c.payload)) << c.code << " " << c.payload;
-  PumpFor(100);
+  PumpUntil([&] { return main.Got(WM_SYSCOMMAND, SC_RESTORE) && main.Got(WM_COMMAND, 1007) && main.Got(WM_COMMAND, 822); });
   EXPECT_TRUE(main.Got(WM_SYSCOMMAND, SC_RESTORE));
   EXPECT_TRUE(main.Got(WM_COMMAND, 1007));
   EXPECT_TRUE(main.Got(WM_COMMAND, 822));

@@ -322,20 +322,25 @@ TEST(CloseWindowsByTitle, ClosesTitlesHoldingTheBareName) {
 
 namespace {
 // The box is this thread's visible dialog, whichever window holds the focus.
-BOOL CALLBACK CloseDialogOfThread(HWND window, LPARAM) {
+BOOL CALLBACK CloseDialogOfThread(HWND window, LPARAM closed) {
   char name[16] = {};
   GetClassNameA(window, name, sizeof name);
-  if (IsWindowVisible(window) && strcmp(name, "#32770") == 0) PostMessageA(window, WM_COMMAND, IDCLOSE, 0);
+  if (IsWindowVisible(window) && strcmp(name, "#32770") == 0) {
+    PostMessageA(window, WM_COMMAND, IDCLOSE, 0);
+    *reinterpret_cast<bool*>(closed) = true;
+  }
   return TRUE;
 }
+// Sends the close command to the thread's dialogs once one is shown.
 void CALLBACK PostClose(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
-  EnumThreadWindows(GetCurrentThreadId(), CloseDialogOfThread, 0);
+  bool closed = false;
+  EnumThreadWindows(GetCurrentThreadId(), CloseDialogOfThread, reinterpret_cast<LPARAM>(&closed));
+  if (closed) KillTimer(nullptr, id);
 }
 }  // namespace
 
 TEST(CloseWindowsByTitle, ProgramBoxEndsOnCloseCommandAsOnCancel) {
   CMessageBox box;
-  SetTimer(nullptr, 0, 300, PostClose);
+  SetTimer(nullptr, 0, 20, PostClose);
   EXPECT_EQ(IDCANCEL, box.ShowMessage(0, "閉じる", "やめる"));
 }

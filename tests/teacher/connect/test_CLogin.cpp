@@ -48,7 +48,7 @@ TEST_F(LoginTest, ListModeOffersTheServersTeachersAndSendsTheListPassword) {
   int count = 0;
   CString second;
   bool shot = false;
-  driver.At(300, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     listOnly = BoxDriver::Visible(box, IDC_LOGIN_TEACHER) && !BoxDriver::Visible(box, IDC_LOGIN_NAME) &&
                !BoxDriver::Visible(box, IDC_LOGIN_PASSWORD) && !BoxDriver::Visible(box, IDC_LOGIN_PASSWORD_LABEL);
     CComboBox* combo = &static_cast<CLogin*>(box)->m_teacherCombo;
@@ -81,7 +81,7 @@ TEST_F(LoginTest, ListModeWithoutSelectionKeepsThePreviousLogin) {
     theApp.m_password = "pw";
   }
   BoxDriver driver;
-  driver.At(300, [&](CWnd* box) { BoxDriver::Click(box, IDOK); });
+  driver.Then([&](CWnd* box) { BoxDriver::Click(box, IDOK); });
   CLogin login;
   EXPECT_EQ(IDOK, login.DoModal());
   EXPECT_STREQ("before", LoginId().GetString());
@@ -104,13 +104,13 @@ TEST_F(LoginTest, InputModeTakesNameAndPasswordAndTheTrialName) {
     BoxDriver driver;
     bool inputOnly = false;
     bool shot = false;
-    driver.At(300, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       inputOnly = !BoxDriver::Visible(box, IDC_LOGIN_TEACHER) && BoxDriver::Visible(box, IDC_LOGIN_NAME) &&
                   BoxDriver::Visible(box, IDC_LOGIN_PASSWORD) && BoxDriver::Visible(box, IDC_LOGIN_PASSWORD_LABEL);
       box->SetDlgItemText(IDC_LOGIN_NAME, c.name);
       box->SetDlgItemText(IDC_LOGIN_PASSWORD, c.password);
     });
-    driver.At(700, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       shot = !c.shot || SaveWindowShot(box->GetSafeHwnd(), c.shot);
       BoxDriver::Click(box, IDOK);
     });
@@ -144,7 +144,7 @@ TEST_F(LoginTest, AutomaticNameAloneFillsTheNameAndWaits) {
   theApp.WriteProfileString("Config", "LoginMode", "input");
   BoxDriver driver;
   CString name;
-  driver.At(300, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     name = BoxDriver::Text(box, IDC_LOGIN_NAME);
     BoxDriver::Click(box, IDCANCEL);
   });
@@ -171,7 +171,7 @@ TEST_F(LoginTest, OpenedNearTheCornerItLiesInsideTheWorkArea) {
   SetCursorPos(work.right - 3, work.bottom - 3);
   BoxDriver driver;
   CRect placed;
-  driver.At(300, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     box->GetWindowRect(placed);
     BoxDriver::Click(box, IDCANCEL);
   });

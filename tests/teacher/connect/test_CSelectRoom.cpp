@@ -17,8 +17,11 @@
 namespace {
 
 std::function<void()> g_step;
+CWnd* g_room = nullptr;
 
+// Runs the step once the dialog is shown.
 void CALLBACK RunStep(HWND, UINT, UINT_PTR id, DWORD) {
+  if (!g_room || !g_room->m_hWnd || !IsWindowVisible(g_room->m_hWnd)) return;
   KillTimer(nullptr, id);
   if (g_step) g_step();
 }
@@ -61,9 +64,11 @@ class SelectRoom : public ::testing::Test {
   // Runs the dialog; step runs inside its modal loop.
   INT_PTR Run(CSelectRoom& room, std::function<void()> step) {
     g_step = std::move(step);
-    SetTimer(nullptr, 0, 300, RunStep);
+    g_room = &room;
+    SetTimer(nullptr, 0, 20, RunStep);
     INT_PTR result = room.DoModal();
     g_step = nullptr;
+    g_room = nullptr;
     return result;
   }
   TempFolder folder;

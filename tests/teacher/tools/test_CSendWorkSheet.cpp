@@ -104,7 +104,7 @@ TEST_F(WorksheetTest, EndsByItselfOnlyWhenEveryLoggedInStudentHasTheWorksheet) {
     BoxDriver driver;
     CString loggedIn, done, name;
     bool shot = true;
-    driver.At(200, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       loggedIn = BoxDriver::Text(box, W::IDC_WORKSHEET_LOGGED_IN);
       done = BoxDriver::Text(box, W::IDC_WORKSHEET_DONE);
       name = BoxDriver::Text(box, W::IDC_WORKSHEET_NAME);
@@ -151,7 +151,7 @@ TEST_F(WorksheetTest, WithoutAHomeworkItKeepsTheTemplateTextsAndNeverPolls) {
     fixture.server.ClearRequests();
     BoxDriver driver;
     CString loggedIn, done, name;
-    driver.At(200, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       for (int i = 0; i < 3; ++i) Tick(box);
       loggedIn = BoxDriver::Text(box, W::IDC_WORKSHEET_LOGGED_IN);
       done = BoxDriver::Text(box, W::IDC_WORKSHEET_DONE);
@@ -191,7 +191,7 @@ TEST_F(WorksheetTest, FailedProgressRequestsShowTheirResultAndNeverEndIt) {
     BoxDriver driver;
     CString loggedIn, done;
     bool open = false;
-    driver.At(200, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       loggedIn = BoxDriver::Text(box, W::IDC_WORKSHEET_LOGGED_IN);
       done = BoxDriver::Text(box, W::IDC_WORKSHEET_DONE);
       for (int i = 0; i < 2; ++i) Tick(box);
@@ -214,10 +214,10 @@ TEST_F(WorksheetTest, TheClosingOfScreensCommandLeavesItOpen) {
   StartDistribution();
   fixture.server.SetClassProgress({25, 3, {}});
   BoxDriver driver;
-  driver.At(200, [](CWnd* box) { box->SendMessage(WM_COMMAND, IDCLOSE, 0); });
+  driver.Then([](CWnd* box) { box->SendMessage(WM_COMMAND, IDCLOSE, 0); });
   bool open = false;
   int kindOnTop = -1;
-  driver.At(600, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     open = box->IsWindowVisible() != FALSE;
     kindOnTop = theApp.CopyWindowStack().back().kind;
     BoxDriver::Click(box, IDOK);

@@ -163,7 +163,7 @@ class MonitorTest : public ::testing::Test {
   // Runs the monitor modally; steps run while it is open, then it closes quietly.
   void RunModal(RecordingMonitor& monitor, std::function<void(RecordingMonitor&)> steps) {
     BoxDriver driver;
-    driver.At(200, [&](CWnd*) {
+    driver.Then([&](CWnd*) {
       steps(monitor);
       if (::IsWindow(monitor.m_hWnd)) monitor.Click(M::IDC_CLOSE_QUIET);
     });
@@ -368,7 +368,7 @@ TEST_F(MonitorTest, ClosesAskOnlyDuringAQuizAndSendOnlyWhatTheyMust) {
     bool asked = false;
     g_sleeps.clear();
     BoxDriver driver;
-    driver.At(200, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       theApp.SetPendingWindowKind(c.pending);
       if (c.close == 0) {
         CWebBrowserMyEvent sink;
@@ -379,8 +379,7 @@ TEST_F(MonitorTest, ClosesAskOnlyDuringAQuizAndSendOnlyWhatTheyMust) {
         box->PostMessage(WM_COMMAND, c.close, 0);
       }
     });
-    driver.At(600, [&](CWnd* box) {
-      if (box == &monitor) return;
+    driver.ThenNew([&](CWnd* box) {  // a question over the monitor, where one is asked
       asked = true;
       BoxDriver::Click(box, c.answer);
     });
@@ -445,7 +444,7 @@ TEST_F(MonitorTest, AModelessMonitorClosingUnderAModalScreenDropsItsOwnEntry) {
   std::vector<int> kinds;
   CWnd* top = nullptr;
   CMessageBox box;
-  driver.At(300, [&](CWnd* modal) {
+  driver.When(BoxDriver::Is<CMessageBox>(), [&](CWnd* modal) {
     monitor->DestroyWindow();
     delete monitor;
     monitor = nullptr;

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -220,7 +222,7 @@ TEST_F(CountdownWindows, TimerScreenCoversTheMonitorAndAClickCloses) {
   std::string bar;
   int plays = -1;
   COLORREF bellPixel = 0;
-  driver.At(100, [&](CWnd* top) {
+  driver.Then([&](CWnd* top) {
     ASSERT_EQ(&screen, top);
     top->GetWindowRect(&covered);
     EXPECT_TRUE(top->GetExStyle() & WS_EX_TOPMOST);
@@ -274,15 +276,13 @@ TEST_F(CountdownWindows, ClosingAnEndedCountdownAsksToCollectOnlyInACollection) 
     CTimerDlg dlg(0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
     BoxDriver driver;
     bool askedSeen = false;
-    driver.At(100, [&](CWnd* top) {
+    driver.Then([&](CWnd* top) {
       Tick(top);  // "おわり"
       BoxDriver::Click(top, IDOK);
     });
-    driver.At(600, [&](CWnd* top) {
-      if (top != &dlg) {
-        askedSeen = true;
-        BoxDriver::Click(top, IDOK);  // yes
-      }
+    driver.ThenNew([&](CWnd* top) {  // the question, where one is asked
+      askedSeen = true;
+      BoxDriver::Click(top, IDOK);  // yes
     });
     EXPECT_EQ(1, dlg.DoModal()) << c.activity;
     EXPECT_EQ(c.asked, askedSeen) << c.activity;
@@ -302,7 +302,8 @@ namespace {
 struct Asker {
   BoardServerRun* server;
   std::vector<std::string> replies;
-  volatile bool stop = false;
+  std::atomic<int> count{0};  // replies so far, read by the test's thread
+  std::atomic<bool> stop{false};
 };
 }  // namespace
 
@@ -316,19 +317,31 @@ TEST_F(CountdownWindows, BoardLinkGetsAWholeStateWhileTheWindowTicksAndCloses) {
   Asker asker{&server, {}};
   HANDLE thread = nullptr;
   BoxDriver driver;
-  driver.At(50, [&](CWnd*) {
+  driver.Then([&](CWnd*) {
     thread = CreateThread(
         nullptr, 0,
         [](void* a) -> DWORD {
           Asker& asker = *static_cast<Asker*>(a);
-          while (!asker.stop) asker.replies.push_back(asker.server->Send(330));
+          while (!asker.stop) {
+            asker.replies.push_back(asker.server->Send(330));
+            ++asker.count;
+          }
           return 0;
         },
         &asker, 0, nullptr);
   });
-  for (UINT at = 100; at < 1500; at += 20) driver.At(at, [](CWnd* top) { Tick(top); });
-  driver.At(1600, [](CWnd* top) { top->PostMessage(WM_COMMAND, IDCANCEL, 0); });
+  // Each tick once the link has answered since the one before: states and questions interleave.
+  auto answered = std::make_shared<int>(0);
+  for (int i = 0; i < 70; ++i)
+    driver.When([&asker, answered](CWnd*) { return asker.count > *answered; },
+                [&asker, answered](CWnd* top) {
+                  *answered = asker.count;
+                  Tick(top);
+                });
+  driver.Then([](CWnd* top) { top->PostMessage(WM_COMMAND, IDCANCEL, 0); });
+  const ULONGLONG opened = GetTickCount64();
   dlg.DoModal();
+  const int ownTicks = static_cast<int>((GetTickCount64() - opened) / 1000) + 1;  // the window's own timer's
   asker.stop = true;
   ASSERT_NE(nullptr, thread);
   WaitForSingleObject(thread, 10000);
@@ -344,7 +357,7 @@ TEST_F(CountdownWindows, BoardLinkGetsAWholeStateWhileTheWindowTicksAndCloses) {
     }
     ++whole;
     EXPECT_LE(v.remaining, last);
-    EXPECT_GE(v.remaining, 180 - 70 - 2);  // 70 ticks sent, and the window's own timer's
+    EXPECT_GE(v.remaining, 180 - 70 - ownTicks);  // 70 ticks sent, and the window's own timer's
     last = v.remaining;
     EXPECT_EQ(120, v.firstBell);
     EXPECT_EQ(60, v.secondBell);

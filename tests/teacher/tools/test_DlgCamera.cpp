@@ -19,6 +19,7 @@
 #include "picture/image.h"
 #include "support/BoardFixture.h"
 #include "support/temp_folder.h"
+#include "teacher/app/CMessageBox.h"
 #include "teacher/app/MonitorLayout.h"
 #include "teacher/app/resource.h"
 #include "teacher/tools/DlgCamera.h"
@@ -172,7 +173,7 @@ class FakeGraph : public CameraGraph {
 
 // Whatever happens, no dialog outlives its test.
 void Failsafe(BoxDriver& driver) {
-  driver.At(20000, [](CWnd* box) { static_cast<CDialog*>(box)->EndDialog(99); });
+  driver.Deadline(60000, [](CWnd* box) { static_cast<CDialog*>(box)->EndDialog(99); });
 }
 
 // A control's notification as the control sends it.
@@ -307,7 +308,7 @@ TEST_F(CameraTest, EachFailedStepShowsItsTextAndEndsWithThree) {
     CString shown;
     bool cameraVisible = true;
     BoxDriver driver;
-    driver.At(150, [&](CWnd* box) {
+    driver.When(BoxDriver::Is<CMessageBox>(), [&](CWnd* box) {
       shown = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
       CWnd* owner = box->GetOwner();
       cameraVisible = owner && owner->IsWindowVisible();
@@ -335,7 +336,7 @@ TEST_F(CameraTest, ComThatDoesNotStartForTheThreadEndsWithThree) {
         {
           FakeCamera camera;
           BoxDriver driver;
-          driver.At(150, [&](CWnd* box) {
+          driver.When(BoxDriver::Is<CMessageBox>(), [&](CWnd* box) {
             got.shown = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
             BoxDriver::Click(box, IDOK);
           });
@@ -374,7 +375,7 @@ TEST_F(CameraTest, SwitchingCyclesThroughTheCamerasAndStoresTheLastOne) {
     camera.devices = c.devices;
     std::vector<CString> idsAfterBuild;
     BoxDriver driver;
-    driver.At(150, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       idsAfterBuild.push_back(Camera(box)->m_deviceId);
       for (int i = 0; i < 3; ++i) Command(box, IDC_CAMERA_SWITCH);
       Command(box, IDCANCEL);
@@ -422,7 +423,7 @@ TEST_F(CameraTest, FormatsAreListedByLabelAndTheStoredOneIsSet) {
     std::vector<CString> items;
     CString selected;
     BoxDriver driver;
-    driver.At(150, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       CComboBox& list = Camera(box)->m_resolutionBox;
       for (int i = 0; i < list.GetCount(); ++i) {
         CString text;
@@ -448,7 +449,7 @@ TEST_F(CameraTest, ChoosingAnotherResolutionRebuildsWithIt) {
   FakeCamera camera;
   int buildsBefore = 0, buildsAfterSame = 0;
   BoxDriver driver;
-  driver.At(150, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     CComboBox& list = Camera(box)->m_resolutionBox;
     buildsBefore = camera.builds;
     list.SetCurSel(0);  // the one running: nothing happens
@@ -491,7 +492,7 @@ TEST_F(CameraTest, OpensOverTheWorkAreaWithThePictureBelowTheControlRow) {
   CreateDirectoryA(SCREENSHOT_DIR, nullptr);
   bool saved = false;
   BoxDriver driver;
-  driver.At(400, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     box->GetWindowRect(window);
     box->GetClientRect(client);
     video = Camera(box)->m_videoRect;
@@ -524,14 +525,14 @@ TEST_F(CameraTest, ClickOnTheControlRowOrBeforeThePictureRunsDoesNothing) {
   int pausesRow = -1, pausesVideo = -1;
   bool boxOnRow = true;
   BoxDriver driver;
-  driver.At(150, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     DlgCamera* dialog = Camera(box);
     box->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(dialog->m_videoRect.right - 5, dialog->m_videoRect.top - 2));
     pausesRow = camera.pauses;
     boxOnRow = BoxDriver::TopBox() != box;
     ClickAt(box, VideoCentre(box));  // the picture: it stops and asks
   });
-  driver.At(600, [&](CWnd* box) {
+  driver.ThenNew([&](CWnd* box) {
     pausesVideo = camera.pauses;
     Command(box, IDCANCEL);  // "中止"
   });
@@ -547,8 +548,8 @@ TEST_F(CameraTest, CommandEightLeavesTheCameraOpen) {
   FakeCamera camera;
   bool openAfter = false;
   BoxDriver driver;
-  driver.At(150, [&](CWnd* box) { box->SendMessage(WM_COMMAND, IDCLOSE, 0); });
-  driver.At(450, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) { box->SendMessage(WM_COMMAND, IDCLOSE, 0); });
+  driver.Then([&](CWnd* box) {
     openAfter = Camera(box) != nullptr && box->IsWindowVisible();
     static_cast<CDialog*>(box)->EndDialog(77);
   });
@@ -590,15 +591,15 @@ TEST_F(CameraTest, EachChoiceForThePhotoSetsItsSendAndResult) {
     FakeCamera camera;
     CString question;
     BoxDriver driver;
-    driver.At(150, [&](CWnd* box) { ClickAt(box, VideoCentre(box)); });
-    driver.At(500, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) { ClickAt(box, VideoCentre(box)); });
+    driver.ThenNew([&](CWnd* box) {
       question = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
       if (c.answer == IDC_YNC_RETRY)
         Command(box, IDC_YNC_RETRY);
       else
         Command(box, c.answer);
     });
-    if (c.answer == IDC_YNC_RETRY) driver.At(900, [&](CWnd* box) { Command(box, IDCANCEL); });
+    if (c.answer == IDC_YNC_RETRY) driver.When(BoxDriver::Is<DlgCamera>(), [&](CWnd* box) { Command(box, IDCANCEL); });
     Failsafe(driver);
     INT_PTR result;
     {
@@ -640,8 +641,8 @@ TEST_F(CameraTest, ThePhotoIsSavedWithItsPixelsOpaque) {
     FakeCamera camera;
     camera.image = Dib32(3, pixels, c.topDown);
     BoxDriver driver;
-    driver.At(150, [&](CWnd* box) { ClickAt(box, VideoCentre(box)); });
-    driver.At(500, [&](CWnd* box) { Command(box, IDOK); });
+    driver.Then([&](CWnd* box) { ClickAt(box, VideoCentre(box)); });
+    driver.ThenNew([&](CWnd* box) { Command(box, IDOK); });
     Failsafe(driver);
     {
       CameraRun run(camera);
@@ -675,13 +676,13 @@ TEST_F(CameraTest, FailedSaveShowsItsTextAndTheCameraRunsOn) {
   bool openAfterBox = false;
   int runsAfterBox = 0;
   BoxDriver driver;
-  driver.At(150, [&](CWnd* box) { ClickAt(box, VideoCentre(box)); });
-  driver.At(500, [&](CWnd* box) { Command(box, IDC_YNC_WORKSHEET); });
-  driver.At(900, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) { ClickAt(box, VideoCentre(box)); });
+  driver.ThenNew([&](CWnd* box) { Command(box, IDC_YNC_WORKSHEET); });
+  driver.When(BoxDriver::Is<CMessageBox>(), [&](CWnd* box) {
     shown = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
     BoxDriver::Click(box, IDOK);
   });
-  driver.At(1300, [&](CWnd* box) {
+  driver.When(BoxDriver::Is<DlgCamera>(), [&](CWnd* box) {
     openAfterBox = Camera(box) != nullptr;
     runsAfterBox = camera.runs;
     Command(box, IDCANCEL);
@@ -735,12 +736,12 @@ TEST_F(CameraTest, PhotoIsSentAfterARenewedSessionAndAStoppedQuiz) {
     FakeCamera camera;
     CString question, notice;
     BoxDriver driver;
-    driver.At(150, [&](CWnd* box) { ClickAt(box, VideoCentre(box)); });
-    driver.At(500, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) { ClickAt(box, VideoCentre(box)); });
+    driver.ThenNew([&](CWnd* box) {
       question = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
       Command(box, c.answer);
     });
-    driver.At(1200, [&](CWnd* box) { notice = BoxDriver::Text(box, IDC_MESSAGE_TEXT); });  // OK presses itself
+    driver.When(BoxDriver::Is<CMessageBox>(), [&](CWnd* box) { notice = BoxDriver::Text(box, IDC_MESSAGE_TEXT); });  // OK presses itself
     Failsafe(driver);
     INT_PTR result;
     {
@@ -780,8 +781,8 @@ TEST_F(CameraTest, FailedLoginBeforeSendingEndsWithTwo) {
   theApp.m_autoSend = 1;  // and nobody logged in
   FakeCamera camera;
   BoxDriver driver;
-  driver.At(150, [&](CWnd* box) { ClickAt(box, VideoCentre(box)); });
-  driver.At(500, [&](CWnd* box) { Command(box, IDOK); });
+  driver.Then([&](CWnd* box) { ClickAt(box, VideoCentre(box)); });
+  driver.ThenNew([&](CWnd* box) { Command(box, IDOK); });
   Failsafe(driver);
   INT_PTR result;
   {
@@ -801,7 +802,7 @@ TEST_F(CameraTest, FailedLoginBeforeSendingEndsWithTwo) {
 TEST_F(CameraTest, DirectShowGraphWithoutACameraEndsWithThree) {
   CString shown;
   BoxDriver driver;
-  driver.At(1500, [&](CWnd* box) {
+  driver.When(BoxDriver::Is<CMessageBox>(), [&](CWnd* box) {
     shown = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
     BoxDriver::Click(box, IDOK);
   });

@@ -76,7 +76,7 @@ TEST_F(QuizSetupTest, OpensOnTheKindAndNumberItIsGivenAndStoresTheConfirmedKind)
     BoxDriver driver;
     bool kind = false, count = false, large = !c.largeEnabled, shot = true;
     int kindOnTop = -1;
-    driver.At(200, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       kind = Checked(box, c.kindShown);
       count = Checked(box, c.countShown);
       large = Enabled(box, S::IDC_COUNT_SIX) && Enabled(box, S::IDC_COUNT_LAST);
@@ -103,16 +103,16 @@ TEST_F(QuizSetupTest, MarksLowerTheNumberToFiveAndOtherKindsEnableItAgain) {
   SetLocked(&appTavLumora::m_choiceId, 1);
   BoxDriver driver;
   bool lowered = false, disabled = false, enabledAgain = false, keptFive = false;
-  driver.At(200, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     BoxDriver::Click(box, 1171);  // 7
     BoxDriver::Click(box, S::IDC_KIND_MARKS);
   });
-  driver.At(500, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     lowered = Checked(box, 1169) && !Checked(box, 1171);
     disabled = !Enabled(box, S::IDC_COUNT_SIX) && !Enabled(box, S::IDC_COUNT_LAST);
     BoxDriver::Click(box, 1162);  // ABC
   });
-  driver.At(800, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     enabledAgain = Enabled(box, S::IDC_COUNT_SIX) && Enabled(box, S::IDC_COUNT_LAST);
     keptFive = Checked(box, 1169);
     BoxDriver::Click(box, IDOK);
@@ -148,7 +148,7 @@ TEST_F(QuizSetupTest, HistoryButtonOnlyWithHistoryAndEachButtonsResult) {
     SetLocked(&appTavLumora::m_choiceId, 2);
     BoxDriver driver;
     bool history = c.historyMax == 0;
-    driver.At(200, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       history = BoxDriver::Visible(box, S::IDC_HISTORY);
       if (c.press)
         BoxDriver::Click(box, c.press);
@@ -233,7 +233,7 @@ TEST_F(RunningQuizTest, AutomaticChartFollowsTheConfiguredPercentage) {
     CString caption, label, start;
     bool shot = true;
     int summariesOnOpening = -1;
-    driver.At(200, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       summariesOnOpening = Requests(kSummaryPath);
       caption = BoxDriver::Text(box, R::IDC_AUTO_GRAPH);
       start = BoxDriver::Text(box, R::IDC_START_TEXT);
@@ -278,12 +278,12 @@ TEST_F(RunningQuizTest, ChartAndStatusCloseTheQuizOnlyWhenAskedAndSomebodyAnswer
     StartQuiz(10, c.answers);
     BoxDriver driver;
     CString shown;
-    driver.At(200, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       if (c.closeOnShow) BoxDriver::Click(box, R::IDC_CLOSE_ON_SHOW);
       BoxDriver::Click(box, c.press);
     });
     if (c.box)
-      driver.At(600, [&](CWnd* box) {
+      driver.ThenNew([&](CWnd* box) {
         shown = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
         BoxDriver::Click(box, IDOK);
       });
@@ -327,7 +327,7 @@ TEST_F(RunningQuizTest, FailedRequestsChangeNothing) {
     CString label;
     bool open = false;
     int boxesOfOurs = 0;
-    driver.At(200, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       fixture.server.SetFault(c.route, fault);  // the opening's request went through
       box->SetDlgItemText(R::IDC_UNANSWERED, "-");
       if (c.poll) Tick(box);
@@ -336,7 +336,7 @@ TEST_F(RunningQuizTest, FailedRequestsChangeNothing) {
       if (!c.poll) BoxDriver::Click(box, R::IDC_CLOSE_ON_SHOW);
       BoxDriver::Click(box, c.poll ? IDCANCEL : IDOK);
     });
-    driver.At(900, [&](CWnd* box) {
+    driver.ThenNew([&](CWnd* box) {  // a box after the dialog: none is expected
       ++boxesOfOurs;
       BoxDriver::Click(box, IDOK);
     });
@@ -353,6 +353,34 @@ TEST_F(RunningQuizTest, FailedRequestsChangeNothing) {
   }
 }
 
+// The opening's request may take long (a busy machine, a slow server): the steps wait for
+// the dialog to show, as the teacher does.
+TEST_F(RunningQuizTest, SlowOpeningRequestIsWaitedFor) {
+  StartQuiz(10, {3, 1, 0, 0});
+  standin::Fault slow;
+  slow.kind = standin::Fault::Kind::Segmented;  // the reply in 8-byte pieces, 100 ms apart
+  slow.segment = 8;
+  slow.pauseMs = 100;
+  slow.remaining = 1;
+  fixture.server.SetFault("classworkteacher/touchanalyzer/ajax/check-summary-json.action", slow);
+  BoxDriver driver;
+  bool open = false;
+  CString label;
+  driver.Then([&](CWnd* box) {
+    open = box->IsWindowVisible() != FALSE;
+    label = BoxDriver::Text(box, R::IDC_UNANSWERED);
+    BoxDriver::Click(box, IDCANCEL);
+  });
+  Failsafe(driver);
+  CSetAnaraizerStart dialog(QuizStartText(1, 4).c_str(), nullptr);
+  EXPECT_EQ(R::kResultStop, dialog.DoModal());
+  fixture.server.ClearFaults();
+  EXPECT_TRUE(open);
+  EXPECT_STREQ("6", label) << "the opening's count";
+  EXPECT_EQ(1, Requests(kSummaryPath));
+  SchoolServerFixture::ResetState();
+}
+
 // The teacher's "中止" and the board link's closing of the screens (a pending window kind
 // set, then IDCANCEL and 8) both end the control with the stop.
 TEST_F(RunningQuizTest, CancelMeansStopWhoeverClosesTheControl) {
@@ -360,7 +388,7 @@ TEST_F(RunningQuizTest, CancelMeansStopWhoeverClosesTheControl) {
     SCOPED_TRACE(pending);
     StartQuiz(10, {1, 0, 0, 0});
     BoxDriver driver;
-    driver.At(200, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       SetLocked(&appTavLumora::m_pendingWindowKind, pending);
       box->PostMessage(WM_COMMAND, IDCANCEL);
       box->PostMessage(WM_COMMAND, IDCLOSE);
@@ -380,15 +408,15 @@ TEST_F(RunningQuizTest, ClearedAutomaticBoxStopsThePollForGood) {
   BoxDriver driver;
   int polls = -1;
   bool open = false;
-  driver.At(200, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     fixture.server.ClearRequests();
     BoxDriver::Click(box, R::IDC_AUTO_GRAPH);
   });
-  driver.At(500, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     Tick(box);
     BoxDriver::Click(box, R::IDC_AUTO_GRAPH);  // ticked again
   });
-  driver.At(800, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     Tick(box);
     Tick(box);
     polls = Requests(kSummaryPath);
@@ -417,7 +445,7 @@ TEST_F(RunningQuizTest, NoPollStartsWhileTheLastOneWaits) {
   };
   BoxDriver driver;
   int polls = -1;
-  driver.At(200, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     fixture.server.ClearRequests();
     boxes = 0;
     Tick(box);

@@ -41,11 +41,12 @@ class DrivenComment : public RecCommentDlg {
  protected:
   BOOL OnInitDialog() override {
     BOOL result = RecCommentDlg::OnInitDialog();
-    SetTimer(kRunSteps, 100);
+    SetTimer(kRunSteps, 20);
     return result;
   }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_TIMER && wParam == kRunSteps) {
+      if (!IsWindowVisible()) return 0;  // looked at again by the next tick
       KillTimer(kRunSteps);
       if (steps) steps(this);
       return 0;

@@ -32,6 +32,8 @@ const char kTextPath[] = "social-reading-start-async.action";
 bool Checked(CWnd* box, int id) { return box->IsDlgButtonChecked(id) == BST_CHECKED; }
 void Tick(CWnd* box) { box->SendMessage(WM_TIMER, T::kPollTimer); }
 bool MessageBoxOnTop() { return theApp.CopyWindowStack().back().kind == WindowKindMessageBox; }
+bool MessageBoxShown(CWnd*) { return MessageBoxOnTop(); }
+bool NoMessageBoxShown(CWnd*) { return !MessageBoxOnTop(); }
 
 std::vector<std::string>& Comments() {
   static std::vector<std::string> comments;
@@ -134,7 +136,7 @@ TEST_F(TextMarkTest, ShareDialogButtonsAndCommandsFollowTheActivity) {
     bool shareMode = false, collect = false, close = false, settings = false, shot = true;
     CString button7;
     std::vector<std::string> collected, set;
-    driver.At(200, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       shareMode = BoxDriver::Visible(box, M::IDC_SHARE_MODE);
       collect = BoxDriver::Visible(box, M::IDC_COLLECT);
       close = BoxDriver::Visible(box, M::IDC_CLOSE);
@@ -182,7 +184,7 @@ TEST_F(TextMarkTest, ShareDialogOpensWithTheLessonsOptionsWhereOnlyOneTicks) {
   lesson.Write("Share.ini", "[Config]\r\nsc1=1\r\nsc2=2\r\nsc3=1\r\nsc4=0\r\nsc5=x\r\nname=1\r\n");
   BoxDriver driver;
   std::vector<bool> ticked;
-  driver.At(200, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     for (int id = 824; id <= 829; ++id) ticked.push_back(Checked(box, id));
     BoxDriver::Click(box, M::IDC_CLOSE);
   });
@@ -255,14 +257,12 @@ TEST_F(TextMarkTest, ShareModeRebuildsTheBoardUnlessItShowsItsOwnTextDisplay) {
     CString question;
     bool shareButton = true;
     CString button7;
-    driver.At(200, [&](CWnd* box) { BoxDriver::Click(box, M::IDC_SHARE_MODE); });
-    driver.At(600, [&](CWnd* box) {
-      if (MessageBoxOnTop()) {
-        question = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
-        BoxDriver::Click(box, c.answer);
-      }
+    driver.Then([&](CWnd* box) { BoxDriver::Click(box, M::IDC_SHARE_MODE); });
+    driver.When(MessageBoxShown, [&](CWnd* box) {
+      question = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
+      BoxDriver::Click(box, c.answer);
     });
-    driver.At(1000, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       shareButton = BoxDriver::Visible(box, M::IDC_SHARE_MODE);
       button7 = BoxDriver::Text(box, M::IDC_FINISH);
       BoxDriver::Click(box, M::IDC_CLOSE);
@@ -301,13 +301,13 @@ TEST_F(TextMarkTest, ButtonSevenFinishesInShareModeElseRecordsTheComment) {
     BoxDriver driver;
     CString question;
     bool open = false;
-    driver.At(200, [&](CWnd* box) { BoxDriver::Click(box, M::IDC_FINISH); });
-    driver.At(600, [&](CWnd* box) {
-      if (!MessageBoxOnTop()) return;
-      question = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
-      BoxDriver::Click(box, c.answer);
-    });
-    driver.At(1000, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) { BoxDriver::Click(box, M::IDC_FINISH); });
+    if (c.answer)
+      driver.When(MessageBoxShown, [&](CWnd* box) {
+        question = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
+        BoxDriver::Click(box, c.answer);
+      });
+    driver.When(NoMessageBoxShown, [&](CWnd* box) {  // still open
       open = true;
       BoxDriver::Click(box, M::IDC_CLOSE);
     });
@@ -346,21 +346,20 @@ TEST_F(TextMarkTest, EverySubmissionOfTheLoggedInListsByItself) {
     BoxDriver driver;
     CString label;
     bool shot = true, stillOpen = false;
-    driver.At(200, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       if (c.autoList) BoxDriver::Click(box, T::IDC_AUTO_LIST);
     });
-    driver.At(500, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       Tick(box);
       label = BoxDriver::Text(box, T::IDC_SUBMITTED);
       if (c.shot) shot = Shot(box, c.shot);
     });
-    driver.At(900, [&](CWnd* box) {
-      if (MessageBoxOnTop()) return;  // nothing may ask here
+    driver.When(NoMessageBoxShown, [&](CWnd* box) {  // nothing may ask here
       stillOpen = true;
       box->SendMessage(WM_COMMAND, IDCANCEL);
     });
-    driver.At(1300, [&](CWnd* box) {
-      if (MessageBoxOnTop()) BoxDriver::Click(box, IDOK);  // "テキスト配信を中止しますか?"
+    driver.When(MessageBoxShown, [&](CWnd* box) {
+      BoxDriver::Click(box, IDOK);  // "テキスト配信を中止しますか?"
     });
     Failsafe(driver);
     CTextMarkStart dialog;
@@ -388,7 +387,7 @@ TEST_F(TextMarkTest, NoPollStartsWhileTheLastOneWaits) {
   };
   BoxDriver driver;
   int polls = -1;
-  driver.At(200, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     standin::Fault fault;
     fault.kind = standin::Fault::Kind::Status;
     fixture.server.SetFault("classworkteacher/social-reading-start-async.action", fault);
@@ -400,9 +399,7 @@ TEST_F(TextMarkTest, NoPollStartsWhileTheLastOneWaits) {
     fixture.server.ClearFaults();
     BoxDriver::Click(box, T::IDC_LIST);
   });
-  driver.At(600, [&](CWnd* box) {
-    if (MessageBoxOnTop()) BoxDriver::Click(box, IDCANCEL);
-  });
+  driver.When(MessageBoxShown, [&](CWnd* box) { BoxDriver::Click(box, IDCANCEL); });
   Failsafe(driver);
   CTextMarkStart dialog;
   EXPECT_EQ(T::kResultList, dialog.DoModal());
@@ -423,13 +420,13 @@ TEST_F(TextMarkTest, ListAsksUnlessAutomaticAndEndsWithTheListEitherWay) {
     Session(c.activity);
     BoxDriver driver;
     CString question, cancelCaption;
-    driver.At(200, [&](CWnd* box) { BoxDriver::Click(box, T::IDC_LIST); });
-    driver.At(600, [&](CWnd* box) {
-      if (!MessageBoxOnTop()) return;
-      question = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
-      cancelCaption = BoxDriver::Text(box, IDCANCEL);
-      BoxDriver::Click(box, c.answer);
-    });
+    driver.Then([&](CWnd* box) { BoxDriver::Click(box, T::IDC_LIST); });
+    if (c.answer)
+      driver.When(MessageBoxShown, [&](CWnd* box) {
+        question = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
+        cancelCaption = BoxDriver::Text(box, IDCANCEL);
+        BoxDriver::Click(box, c.answer);
+      });
     Failsafe(driver);
     CTextMarkStart dialog;
     EXPECT_EQ(T::kResultList, dialog.DoModal());
@@ -464,18 +461,18 @@ TEST_F(TextMarkTest, StopAsksInASessionAndOnlyClosesForThePeerOrTheClosingOfScre
     CString question;
     bool open = false;
     int pendingAfterOpen = -1;
-    driver.At(200, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       pendingAfterOpen = Locked(&appTavLumora::m_pendingWindowKind);
       SetLocked(&appTavLumora::m_pendingWindowKind, c.pendingAtCancel);
       box->PostMessage(WM_COMMAND, IDCANCEL);
       if (c.pendingAtCancel) box->PostMessage(WM_COMMAND, IDCLOSE);
     });
-    driver.At(600, [&](CWnd* box) {
-      if (!MessageBoxOnTop()) return;
-      question = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
-      BoxDriver::Click(box, c.answer ? c.answer : IDCANCEL);
-    });
-    driver.At(1000, [&](CWnd* box) {
+    if (c.answer)
+      driver.When(MessageBoxShown, [&](CWnd* box) {
+        question = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
+        BoxDriver::Click(box, c.answer);
+      });
+    driver.When(NoMessageBoxShown, [&](CWnd* box) {  // still open
       open = true;
       BoxDriver::Click(box, T::IDC_LIST);
     });
@@ -499,7 +496,7 @@ TEST_F(TextMarkTest, ControlOfTheSessionCollectsSetsAndRecords) {
   DeleteFileA((lesson / "Share.ini").c_str());
   BoxDriver driver;
   std::vector<std::string> collected, set;
-  driver.At(200, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     box->SendMessage(WM_COMMAND, MAKEWPARAM(T::IDC_COLLECT, BN_CLICKED), 0);
     collected = TextRequests();
     fixture.server.ClearRequests();
@@ -509,9 +506,7 @@ TEST_F(TextMarkTest, ControlOfTheSessionCollectsSetsAndRecords) {
     box->SendMessage(WM_COMMAND, MAKEWPARAM(T::IDC_RECORD_INFO, BN_CLICKED), 0);
     BoxDriver::Click(box, T::IDC_LIST);
   });
-  driver.At(600, [&](CWnd* box) {
-    if (MessageBoxOnTop()) BoxDriver::Click(box, IDCANCEL);
-  });
+  driver.When(MessageBoxShown, [&](CWnd* box) { BoxDriver::Click(box, IDCANCEL); });
   Failsafe(driver);
   CTextMarkStart dialog;
   EXPECT_EQ(T::kResultList, dialog.DoModal());

@@ -149,7 +149,7 @@ TEST_F(AlarmTest, PreselectsFromTheSavedLineFollowsTheMinutesAndWritesBackOnStar
     CString minutes, bell1, bell2, endBell, nowLabel, endLabel;
     bool transparent = false, colour1 = false, colour1Usable = false, colour2 = false, colour2Usable = false;
     bool bellsUsable[3] = {};
-    driver.At(200, [&](CWnd* box) {
+    driver.Then([&](CWnd* box) {
       kindOnTop = theApp.CopyWindowStack().back().kind;
       minutes = Selected(box, A::IDC_ALARM_MINUTES);
       bell1 = Selected(box, A::IDC_ALARM_BELL1);
@@ -229,7 +229,7 @@ TEST_F(AlarmTest, ChoicesInTheListsMoveTheEndTimeAndTheColourBoxes) {
       {"opaque again", A::IDC_ALARM_TRANSPARENT, 0, "09:05", false, true, false, false},
   };
   BoxDriver driver;
-  driver.At(200, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     for (const Step& step : steps) {
       SCOPED_TRACE(step.name);
       if (step.control == A::IDC_ALARM_TRANSPARENT)
@@ -256,7 +256,7 @@ TEST_F(AlarmTest, ResultMembersCarryTheChosenBells) {
   SetBellSound(true);
   WritePrivateProfileStringA("Alarm", "t01", "15,5,1,1,0,1,0", Profile().c_str());
   BoxDriver driver;
-  driver.At(200, [](CWnd* box) { BoxDriver::Click(box, IDOK); });
+  driver.Then([](CWnd* box) { BoxDriver::Click(box, IDOK); });
   Failsafe(driver);
   dlgSetAlarm dialog;
   ASSERT_EQ(IDOK, dialog.DoModal());
@@ -282,7 +282,7 @@ TEST_F(AlarmTest, OpensAtTheCursorInsideTheWorkAreaAndIsPhotographed) {
   BoxDriver driver;
   CRect placed;
   bool shot = false;
-  driver.At(300, [&](CWnd* box) {
+  driver.Then([&](CWnd* box) {
     box->GetWindowRect(placed);
     box->SetWindowPos(nullptr, work.left + 40, work.top + 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     shot = Shot(box, "dlgSetAlarm.png");

@@ -12,7 +12,7 @@
 // A screenshot under the build tree's screenshot folder, seen through Wine's drive Z:.
 inline bool Shot(CWnd* window, const char* name) { return SaveWindowShot(window->m_hWnd, ShotPath(name).c_str()); }
 
-// Whatever happens, no dialog outlives its test.
-inline void Failsafe(BoxDriver& driver, unsigned ms = 15000) {
-  driver.At(ms, [](CWnd* box) { static_cast<CDialog*>(box)->EndDialog(99); });
+// Whatever happens, no dialog outlives its test (a bound well beyond the steps' own).
+inline void Failsafe(BoxDriver& driver, unsigned ms = 60000) {
+  driver.Deadline(ms, [](CWnd* box) { static_cast<CDialog*>(box)->EndDialog(99); });
 }
