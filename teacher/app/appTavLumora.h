@@ -173,8 +173,16 @@ class appTavLumora : public CWinAppEx {
   int ConnectBoard(int userId);
 
   // Captures a window or the monitor for the capture commands and hands the
-  // picture on: to the blackboard PC, the log folder, or a new distribution.
-  void CaptureScreen(HWND window, int mode);
+  // picture on: to the blackboard PC, the log folder, or a new distribution. False when
+  // no picture was saved (nothing handed on).
+  bool CaptureScreen(HWND window, int mode);
+  // Before a send ends or starts anything: true when the capture's folder takes a new
+  // file; otherwise the teacher is told which folder, and false.
+  // (worksheet: the worksheet folder whatever the flag says now).
+  bool CheckPictureFolder(bool worksheet = false);
+  // The teacher's box for a picture that could not be saved into folder (empty: the
+  // capture's folder), owned by owner when given.
+  void ShowPictureNotSaved(const std::string& folder = std::string(), CWnd* owner = nullptr);
   // True when the picture was saved and handed on (a failed save or request: false).
   bool SaveScreenImage(HDC dc, int width, int height, int top, int left);
 

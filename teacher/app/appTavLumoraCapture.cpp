@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "classlib/sync.h"
+#include "teacher/app/CMessageBox.h"
 #include "teacher/app/appTavLumora.h"
+#include "teacher/app/log.h"
 #include "teacher/app/screenCapture.h"
 
 CaptureSettings CopyCaptureSettings(appTavLumora& app) {
@@ -67,11 +69,34 @@ bool HandOn(appTavLumora& app, const CaptureSettings& settings, const SavedCaptu
 
 }  // namespace
 
-void appTavLumora::CaptureScreen(HWND window, int mode) {
+bool appTavLumora::CaptureScreen(HWND window, int mode) {
   const CaptureSettings settings = CopyCaptureSettings(*this);
   SavedCapture saved;
   // A picture that could not be saved names no file: nothing is handed on.
-  if (ScreenCapture::CaptureScreen(window, mode, settings, &saved)) HandOn(*this, settings, saved);
+  if (!ScreenCapture::CaptureScreen(window, mode, settings, &saved)) return false;
+  HandOn(*this, settings, saved);
+  return true;
+}
+
+bool appTavLumora::CheckPictureFolder(bool worksheet) {
+  CaptureSettings settings = CopyCaptureSettings(*this);
+  settings.worksheetFlag = settings.worksheetFlag || worksheet;
+  if (ScreenCapture::CanSave(settings)) return true;
+  ShowPictureNotSaved(ScreenCapture::DestinationFolder(settings));
+  return false;
+}
+
+void appTavLumora::ShowPictureNotSaved(const std::string& folder, CWnd* owner) {
+  const std::string shown = folder.empty() ? ScreenCapture::DestinationFolder(CopyCaptureSettings(*this)) : folder;
+  LogWarn("画像を保存できません: " + shown, "appTavLumoraCapture.cpp", "ShowPictureNotSaved()");
+  CString text;
+  text.Format("画像を保存できません。\n( %s )\n保存先のフォルダとアクセス権を確認してください。", shown.c_str());
+  if (owner && !g_appBoxHook) {
+    CMessageBox box(owner);
+    box.ShowMessage(0, text);
+    return;
+  }
+  ShowBox(text, MB_OK | MB_ICONWARNING);
 }
 
 bool appTavLumora::SaveScreenImage(HDC dc, int width, int height, int top, int left) {

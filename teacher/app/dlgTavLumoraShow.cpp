@@ -94,7 +94,8 @@ void dlgTavLumora::OnArea() {
         ShowWindow(SW_SHOW);
         return;
       }
-      if (!ConfirmEndActivity("%s、\n\n送信する領域を指定しますか?", nullptr)) {
+      // Nothing running is ended for an area whose picture cannot be saved.
+      if (!theApp.CheckPictureFolder() || !ConfirmEndActivity("%s、\n\n送信する領域を指定しますか?", nullptr)) {
         ShowWindow(SW_SHOW);
         return;
       }
@@ -132,6 +133,7 @@ void dlgTavLumora::OnAreaDoubleClick() {
   }
   if (theApp.ServerRequest(0) <= 0) return;
   PostMessage(WM_COMMAND, ID_BAR_UPDATE_BUTTONS, 0);
+  if (!theApp.CheckPictureFolder(true)) return;
   if (!ConfirmEndActivity("%s、\n\n今の画面をワークシート配信しますか?",
                           "%sました。\n\nしばらくすると[OK]ボタンが表示されます。\n\n[OK]ボタンを押すと今の画面を配信します。"))
     return;

@@ -59,6 +59,11 @@ class ScreenCapture {
   // The full path for the destination; empty when it would pass 260 characters (or the
   // name 255).
   static std::string MakePath(const CaptureSettings& settings, const std::string& fileName);
+  // The folder the destination saves into, without a trailing backslash.
+  static std::string DestinationFolder(const CaptureSettings& settings);
+  // True when the destination's folder (made when missing) takes a new file now (a probe
+  // made and removed), so a send can refuse before it ends or starts anything.
+  static bool CanSave(const CaptureSettings& settings);
 };
 
 class appTavLumora;

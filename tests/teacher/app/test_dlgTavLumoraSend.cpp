@@ -410,6 +410,53 @@ TEST_F(BarSendTest, RunningActivityEndsFirstWithItsEndCode) {
   EXPECT_EQ(9, Activity());
 }
 
+// A picture folder that cannot be made: the teacher is told before anything is asked,
+// and the running distribution goes on untouched.
+TEST_F(BarSendTest, PictureThatCannotBeSavedEndsNothingAndSaysSo) {
+  struct Row {
+    const char* name;
+    int command;
+    bool worksheetFolder;  // the worksheet folder is the missing one
+  } rows[] = {
+      {"通常画像送信", 32780, false},
+      {"画像ストローク送信", 32775, false},
+      {"配信のみ", 32793, false},
+      {"ワークシート送信", 32786, true},
+  };
+  const CString pictureFolder = theApp.m_selectImagePath, distributionRoot = theApp.m_distributionRoot;
+  pictures.Write("file", "");
+  distribution.Write("file", "");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FreshTeacher();
+    char name[] = "a.png";
+    ASSERT_EQ(1, theApp.ServerRequest(1, name));
+    Sent();
+    SchoolServerFixture::Boxes().clear();
+    // Below a file: no folder can be made there.
+    const std::string missing = (row.worksheetFolder ? distribution : pictures).Path() + "file\\gone";
+    (row.worksheetFolder ? theApp.m_distributionRoot : theApp.m_selectImagePath) = missing.c_str();
+    BoxDriver driver;
+    bool asked = false;
+    driver.At(300, [&](CWnd* box) {
+      asked = true;
+      BoxDriver::Click(box, IDCANCEL);
+    });
+    Command(row.command);
+    theApp.m_selectImagePath = pictureFolder;
+    theApp.m_distributionRoot = distributionRoot;
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(1u, SchoolServerFixture::Boxes().size());
+    const std::string folder = missing + (row.worksheetFolder ? "\\dist" : "");
+    EXPECT_EQ(0u, SchoolServerFixture::Boxes()[0].find("画像を保存できません。\n( " + folder + " )"))
+        << SchoolServerFixture::Boxes()[0];
+    EXPECT_EQ(Strings{}, Sent());
+    EXPECT_EQ(9, Activity());
+    EXPECT_FALSE(Parameters().worksheetFlag);
+    EXPECT_TRUE(bar->IsWindowVisible());
+  }
+}
+
 TEST_F(BarSendTest, NoTeacherLogsInFirstAndSendsNothing) {
   for (int command : {32780, 32777}) {
     SCOPED_TRACE(command);

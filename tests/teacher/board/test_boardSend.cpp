@@ -497,6 +497,41 @@ TEST_F(BoardSend, SendButtonWithoutMenuSendsAtOnce) {
 }
 
 // "画面の保存": the picture in the log folder and the notice naming it, for five seconds.
+// A folder that takes no picture: the teacher is told which before any question, the
+// running distribution goes on and nothing is sent; a screen save says no "保存しました".
+TEST_F(BoardSend, PictureThatCannotBeSavedEndsNothingAndSaysSo) {
+  Open();
+  // Below a file: no folder can be made there.
+  temp_.Write("file", "");
+  const std::string missing = temp_.Path() + "file\\gone";
+  theApp.m_selectImagePath = missing.c_str();
+  for (UINT command : {32780u, 32775u, 32793u}) {
+    SCOPED_TRACE(command);
+    Start(9);
+    Boxes().clear();
+    Command(command);
+    EXPECT_EQ(Strings{"画像を保存できません。\n( " + missing + " )\n保存先のフォルダとアクセス権を確認してください。"},
+              Boxes());
+    EXPECT_EQ(Strings{}, Sent());
+    EXPECT_EQ(9, theApp.Activity());
+    EXPECT_TRUE(BoardShown());
+  }
+  theApp.m_selectImagePath = pictures_.c_str();
+
+  static bool s_noticeShown;
+  s_noticeShown = false;
+  dlgPresentBoard::s_saveNoticeShown = [](CWnd*) { s_noticeShown = true; };
+  const CString workFolder = theApp.m_workFolder;
+  theApp.m_workFolder = (missing + "\\").c_str();
+  Boxes().clear();
+  Command(32792);
+  theApp.m_workFolder = workFolder;
+  dlgPresentBoard::s_saveNoticeShown = nullptr;
+  EXPECT_FALSE(s_noticeShown);
+  ASSERT_EQ(1u, Boxes().size());
+  EXPECT_EQ(0u, Boxes()[0].find("画像を保存できません。\n( " + missing + "\\log )")) << Boxes()[0];
+}
+
 TEST_F(BoardSend, SaveScreenKeepsThePictureAndSaysWhere) {
   Open();
   static std::string s_text;
