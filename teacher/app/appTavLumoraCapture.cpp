@@ -50,21 +50,21 @@ bool HandOn(appTavLumora& app, const CaptureSettings& settings, const SavedCaptu
     return false;
   }
   std::string name = saved.fileName;
+  // A failed start leaves the activity as the request left it: nothing runs on its account.
   if (settings.worksheetFlag) {
-    const bool sent = app.ServerRequest(21, &name[0]) > 0;
+    if (app.ServerRequest(21, &name[0]) < 1) return false;
     CSingleLock lock(&app.m_stateLock, TRUE);
     app.m_activity = ActHomework;
-    return sent;
-  } else {
-    {
-      CSingleLock lock(&app.m_stateLock, TRUE);
-      if (app.m_paintMode != 1 && app.m_paintMode != 3) app.m_paintMode = 1;
-    }
-    const bool sent = app.ServerRequest(1, &name[0]) > 0;
-    CSingleLock lock(&app.m_stateLock, TRUE);
-    app.m_activity = ActPaintboard;
-    return sent;
+    return true;
   }
+  {
+    CSingleLock lock(&app.m_stateLock, TRUE);
+    if (app.m_paintMode != 1 && app.m_paintMode != 3) app.m_paintMode = 1;
+  }
+  if (app.ServerRequest(1, &name[0]) < 1) return false;
+  CSingleLock lock(&app.m_stateLock, TRUE);
+  app.m_activity = ActPaintboard;
+  return true;
 }
 
 }  // namespace

@@ -497,7 +497,11 @@ bool dlgTavLumora::ConfirmEndActivity(LPCTSTR question, LPCTSTR notice) {
     CMessageBox box(this);
     if (box.ShowMessage(0, text) == IDCANCEL) return false;
   }
-  theApp.ServerRequest(EndCode(activity));
+  // An end the server did not take stops the command: nothing is said to have ended.
+  if (theApp.ServerRequest(EndCode(activity)) < 1) {
+    theApp.ShowBox("接続が切れました。", MB_OK);
+    return false;
+  }
   SetActivity(ActNone);
   if (!notice) return true;
   Sleep(500);

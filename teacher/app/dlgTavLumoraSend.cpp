@@ -212,9 +212,11 @@ void dlgTavLumora::SendBlankSheet(bool photo) {
   if (theApp.ServerRequest(0) >= 1) {
     SetPaintMode(photo ? 4 : 2);
     char empty[1] = "";
-    theApp.ServerRequest(photo ? 4 : 2, empty);
-    CSingleLock lock(&theApp.m_stateLock, TRUE);
-    theApp.m_activity = ActPaintboard;
+    // Only a started sheet runs; a failed start was reported by the request.
+    if (theApp.ServerRequest(photo ? 4 : 2, empty) >= 1) {
+      CSingleLock lock(&theApp.m_stateLock, TRUE);
+      theApp.m_activity = ActPaintboard;
+    }
   } else {
     theApp.ShowBox(kNotLoggedIn, MB_OK);
   }

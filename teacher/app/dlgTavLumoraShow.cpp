@@ -235,7 +235,11 @@ void dlgTavLumora::StartTextDelivery(UINT command, const CString& parameter) {
   const int activity = theApp.Activity();
   if (activity > 0) theApp.ServerRequest(activity);
   std::string argument = parameter.GetString();
-  theApp.ServerRequest(31, &argument[0]);
+  // A delivery that did not start runs nothing and opens no control.
+  if (theApp.ServerRequest(31, &argument[0]) < 1) {
+    UpdateButtons();
+    return;
+  }
   theApp.SetActivity(ActTextMarking);
   UpdateButtons();
   if (command == 32788) {
@@ -253,8 +257,7 @@ void dlgTavLumora::OnBlankTextEdit() {
     const int activity = theApp.Activity();
     if (activity > 0) theApp.ServerRequest(activity);
     std::string argument = "2&distributionText=";
-    theApp.ServerRequest(31, &argument[0]);
-    theApp.SetActivity(ActTextMarking);
+    if (theApp.ServerRequest(31, &argument[0]) >= 1) theApp.SetActivity(ActTextMarking);
   }
   UpdateButtons();
 }

@@ -275,17 +275,24 @@ void dlgPresentBoard::SendBlankSheet() {
   }
   bool barShown = ShowWindowTracked(&m_grid, false);
   UpdateWindow();
+  bool started = !ServerInUse();
   if (ServerInUse()) {
     if (theApp.ServerRequest(0) > 0) {
       SetPaintMode(2);
       char empty[1] = {0};
-      theApp.ServerRequest(2, empty);
-      theApp.SetActivity(ActPaintboard);
+      started = theApp.ServerRequest(2, empty) > 0;
+      if (started) theApp.SetActivity(ActPaintboard);
     } else {
       Notice(this, "この先生はログインしていません。\nログインしてください。");
     }
   }
   if (barShown) ShowWindowTracked(&m_grid, true);
+  // Nothing was sent: the board stays as it is and says no "配信しました".
+  if (!started) {
+    if (ServerInUse() && HasSessionNow()) Notice(this, kDisconnected);
+    UpdateSendButton(true);
+    return;
+  }
   if (!m_grid.IsSelectionDisplay()) {
     SwitchBoardMode(false);
   } else if (ServerInUse()) {

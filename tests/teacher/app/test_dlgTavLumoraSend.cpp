@@ -457,6 +457,57 @@ TEST_F(BarSendTest, PictureThatCannotBeSavedEndsNothingAndSaysSo) {
   }
 }
 
+// A session check whose reply gave no session, or an end the server refused: nothing
+// starts, no activity is set and no "ました" notice follows.
+TEST_F(BarSendTest, FailedCheckOrEndStartsNothing) {
+  struct Row {
+    const char* name;
+    int command;
+    bool running;  // a picture distribution runs and its end is refused
+    Strings requests;
+  } rows[] = {
+      {"screen, no session", 32780, false, {}},
+      {"blank sheet, no session", 32777, false, {}},
+      {"photo, no session", 32783, false, {}},
+      {"screen, end refused", 32780, true, {"paintboard end"}},
+      {"blank sheet, end refused", 32777, true, {"paintboard end"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FreshTeacher();
+    if (row.running) {
+      char name[] = "a.png";
+      ASSERT_EQ(1, theApp.ServerRequest(1, name));
+    }
+    Sent();
+    SchoolServerFixture::Boxes().clear();
+    standin::Fault fault;
+    fault.kind = row.running ? standin::Fault::Kind::Status : standin::Fault::Kind::RefuseSession;
+    fault.status = 500;
+    fixture.server.SetFault(row.running ? "classworkteacher/paintboard-start-async.action"
+                                        : "slatehouse/demologin-async.action",
+                            fault);
+    BoxDriver driver;
+    std::vector<CString> asked;
+    for (UINT at : {300u, 1500u})
+      driver.At(at, [&](CWnd* box) {
+        asked.push_back(BoxDriver::Text(box, IDC_MESSAGE_TEXT));
+        BoxDriver::Click(box, IDOK);
+      });
+    Command(row.command);
+    fixture.server.ClearFaults();
+    EXPECT_EQ(row.requests, Sent());
+    EXPECT_EQ(row.running ? 1u : 0u, asked.size());  // the end question only, no notice
+    if (row.running) {
+      EXPECT_EQ("接続が切れました。", SchoolServerFixture::Boxes().back());
+    } else {
+      EXPECT_EQ(0, Activity());
+    }
+    EXPECT_EQ(0, CountFiles(pictures.Path() + "*.png"));
+    EXPECT_TRUE(bar->IsWindowVisible());
+  }
+}
+
 TEST_F(BarSendTest, NoTeacherLogsInFirstAndSendsNothing) {
   for (int command : {32780, 32777}) {
     SCOPED_TRACE(command);

@@ -532,6 +532,23 @@ TEST_F(BoardSend, PictureThatCannotBeSavedEndsNothingAndSaysSo) {
   EXPECT_EQ(0u, Boxes()[0].find("画像を保存できません。\n( " + missing + "\\log )")) << Boxes()[0];
 }
 
+// A session check whose reply gives no session: the blank sheet starts nothing, sets no
+// activity and the board stays on its lesson.
+TEST_F(BoardSend, BlankSheetWithoutSessionStartsNothing) {
+  Open();
+  const CString before = CurrentLessonFolder();
+  standin::Fault refuse;
+  refuse.kind = standin::Fault::Kind::RefuseSession;
+  Server().SetFault("slatehouse/demologin-async.action", refuse);
+  Command(32777);
+  Server().ClearFaults();
+  EXPECT_EQ(Strings{}, Sent());
+  EXPECT_EQ(Strings{"この先生はログインしていません。\nログインしてください。"}, Boxes());
+  EXPECT_EQ(0, theApp.Activity());
+  EXPECT_STREQ(before.GetString(), CurrentLessonFolder().GetString());
+  EXPECT_TRUE(BoardShown());
+}
+
 TEST_F(BoardSend, SaveScreenKeepsThePictureAndSaysWhere) {
   Open();
   static std::string s_text;
