@@ -152,8 +152,10 @@ class appTavLumora : public CWinAppEx {
   int ServerRequest(int code, char* argument = nullptr, TeacherList* teachers = nullptr);
   int PostServerRequest(int code, char* argument = nullptr, TeacherList* teachers = nullptr);
   // A session check with the given login that changes nothing of the logged-in
-  // teacher's state; the reply's session, user and group go into reply.
-  int CheckSessionWith(const CString& loginId, const CString& password, ServerState& reply);
+  // teacher's state; the reply's session, user and group go into reply (and its text into
+  // replyText when given, for the restore of the running activity).
+  int CheckSessionWith(const CString& loginId, const CString& password, ServerState& reply,
+                       std::string* replyText = nullptr);
   bool ParseStartAppReply(const char* reply, int length);
   bool ParseSocialReadingId(const char* piece, int size, const char* member, CString& out);
   int FindLessonFolderNumber();

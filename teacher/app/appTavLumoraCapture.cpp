@@ -24,7 +24,7 @@ CaptureSettings CopyCaptureSettings(appTavLumora& app) {
   return settings;
 }
 
-void ShowSavedOnBoard(appTavLumora& app, const SavedCapture& saved) {
+bool ShowSavedOnBoard(appTavLumora& app, const SavedCapture& saved) {
   CString host, port;
   {
     CSingleLock lock(&app.m_stateLock, TRUE);
@@ -32,7 +32,10 @@ void ShowSavedOnBoard(appTavLumora& app, const SavedCapture& saved) {
     port = app.m_peerPort;
   }
   char reply[1024] = {};
-  app.SendBoardCommand(host, static_cast<UINT>(atol(port)), 350, saved.fileName.c_str(), reply);
+  if (app.SendBoardCommand(host, static_cast<UINT>(atol(port)), 350, saved.fileName.c_str(), reply) > 0) return true;
+  // The teacher learns that the blackboard shows nothing and can reconnect.
+  app.ShowBox("接続が切れました。", MB_OK);
+  return false;
 }
 
 namespace {
@@ -40,10 +43,7 @@ namespace {
 // True when the picture went where the target sends it: shown on the blackboard PC, kept,
 // or taken by the server as a new distribution.
 bool HandOn(appTavLumora& app, const CaptureSettings& settings, const SavedCapture& saved) {
-  if (settings.target == 1) {
-    ShowSavedOnBoard(app, saved);
-    return true;
-  }
+  if (settings.target == 1) return ShowSavedOnBoard(app, saved);
   if (settings.target == 2 || app.m_autoSend <= 0) return true;
   if (app.ServerRequest(0) < 1) {
     app.ShowBox("この先生はログインしていません。\nログインしてください。", MB_OK);

@@ -546,7 +546,9 @@ int dlgTavLumora::AskCaptureSource() {
     command = theApp.m_strokeFlag ? 503 : theApp.m_worksheetFlag ? 502 : theApp.m_paintMode == 3 ? 504 : 501;
   }
   char reply[1024] = {};
-  theApp.SendBoardCommand(host, static_cast<UINT>(atol(port)), command, "", reply);
+  // A blackboard PC that is gone or no longer knows this PC captured nothing.
+  if (theApp.SendBoardCommand(host, static_cast<UINT>(atol(port)), command, "", reply) <= 0)
+    theApp.ShowBox("接続が切れました。", MB_OK);
   reply[sizeof reply - 1] = '\0';
   CaptureReply fields;
   if (reply[0] && SplitCaptureReply(reply, fields)) {

@@ -70,5 +70,6 @@ class appTavLumora;
 // The application's capture members, copied under its lock (the capture target, format,
 // folders, user id, worksheet flag).
 CaptureSettings CopyCaptureSettings(appTavLumora& app);
-// Board command 350: the blackboard PC shows the saved picture (its file name only).
-void ShowSavedOnBoard(appTavLumora& app, const SavedCapture& saved);
+// Board command 350: the blackboard PC shows the saved picture (its file name only). False,
+// with "接続が切れました。" shown, when the blackboard PC did not take it.
+bool ShowSavedOnBoard(appTavLumora& app, const SavedCapture& saved);

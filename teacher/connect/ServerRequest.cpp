@@ -14,6 +14,7 @@
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/ini.h"
 #include "teacher/app/log.h"
+#include "teacher/connect/BoardProtocol.h"
 #include "teacher/connect/BoardServer.h"
 #include "teacher/connect/CaptureReply.h"
 #include "teacher/connect/ServerForm.h"
@@ -295,7 +296,8 @@ int appTavLumora::PostServerRequest(int code, char* argument, TeacherList* teach
   return result;
 }
 
-int appTavLumora::CheckSessionWith(const CString& loginId, const CString& password, ServerState& reply) {
+int appTavLumora::CheckSessionWith(const CString& loginId, const CString& password, ServerState& reply,
+                                   std::string* replyText) {
   reply = ServerState();
   reply.loginId = loginId.GetString();
   reply.password = password.GetString();
@@ -324,7 +326,9 @@ int appTavLumora::CheckSessionWith(const CString& loginId, const CString& passwo
     return 0;
   }
   ReplyOutcome outcome;
-  return ReadServerReply(0, exchange.pieces, reply, outcome);
+  const int result = ReadServerReply(0, exchange.pieces, reply, outcome);
+  if (replyText && outcome.hasText) *replyText = outcome.text;
+  return result;
 }
 
 bool appTavLumora::ParseStartAppReply(const char* reply, int length) {
@@ -367,7 +371,11 @@ void appTavLumora::ActivityNotification(int activityBefore) {
   record.Format("%d,%s,%s,%s,%s,%d", now.activity, orZero(now.paintboardId).c_str(), orZero(now.homeworkId).c_str(),
                 orZero(now.practiceId).c_str(), orZero(now.socialReadingId).c_str(), now.activityNumber);
   char reply[kReplyPieceSize] = {};
-  SendBoardCommand(host, static_cast<UINT>(atol(port)), 403, record, reply);
+  // A blackboard PC that no longer knows this PC keeps an old activity: the teacher is told
+  // (a dead connection stays as quiet as before).
+  if (SendBoardCommand(host, static_cast<UINT>(atol(port)), 403, record, reply) <= 0 &&
+      BoardReplyText(reply, sizeof reply) == "NONE")
+    ShowBox("接続が切れました。", MB_OK);
 }
 
 void appTavLumora::EndedDistributionFile(int folderKind, const CString& fileName) {

@@ -436,10 +436,13 @@ void CCapScreen::OnBnClickedShowOnBoard() {
     port = theApp.m_peerPort;
   }
   char reply[1024] = {};
-  theApp.SendBoardCommand(host, static_cast<UINT>(atol(port)), 401, state, reply);
+  if (theApp.SendBoardCommand(host, static_cast<UINT>(atol(port)), 401, state, reply) <= 0)
+    theApp.ShowBox("接続が切れました。", MB_OK);
 }
 
-void CCapScreen::OnBnClickedMinimizeBoard() { SendCloseScreens(theApp); }
+void CCapScreen::OnBnClickedMinimizeBoard() {
+  if (SendCloseScreens(theApp) <= 0) theApp.ShowBox("接続が切れました。", MB_OK);
+}
 
 void CCapScreen::OnBnClickedMove() {
   if (BoardButtonsShown()) return;

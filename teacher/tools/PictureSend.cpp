@@ -17,10 +17,7 @@ void RestoreAfterFailure(appTavLumora& app, int activityBefore) {
 }  // namespace
 
 bool SendSavedPicture(appTavLumora& app, CWnd* owner, const SavedCapture& saved, int sendRequest) {
-  if (sendRequest == 900) {
-    ShowSavedOnBoard(app, saved);
-    return true;
-  }
+  if (sendRequest == 900) return ShowSavedOnBoard(app, saved);
   if (app.m_autoSend <= 0) return true;
   int activityBefore;
   bool quizRunning;

@@ -13,6 +13,8 @@ CString PrepareTestProgramFolder() {
   CString folder;
   folder.Format("%stavlumora_theapp_%lu", temp, GetCurrentProcessId());
   CreateDirectoryA(folder, nullptr);
+  // Wine hands process ids out again: an earlier program's settings would carry over.
+  DeleteFileA(folder + "\\DODAZOZUV.INI");
   WritePrivateProfileStringA("system", "log", "INFO", folder + "\\DODAZOZUV.INI");
   return folder;
 }

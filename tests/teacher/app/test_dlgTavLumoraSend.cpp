@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BoxDriver.h"
+#include "RecordingPeer.h"
 #include "classlib/sync.h"
 #include "support/temp_folder.h"
 #include "teacher/app/MonitorLayout.h"
@@ -591,6 +592,40 @@ TEST_F(BarSendTest, ScreenForTheBlackboardGoesIntoItsFolderWithoutTheServer) {
   EXPECT_EQ(0, theApp.m_captureTarget);
   EXPECT_TRUE(fixture.server.Requests().empty());
   EXPECT_TRUE(bar->IsWindowVisible());
+}
+
+// A restarted blackboard PC answers "NONE" to all it no longer knows: each command that
+// needed it tells the teacher the link is dead, and nothing is taken from the reply.
+TEST_F(BarSendTest, BlackboardAnsweringNoneIsADeadLink) {
+  struct Row {
+    const char* name;
+    int command;  // 0: a started distribution's activity record (403)
+    std::vector<int> codes;
+  } rows[] = {
+      {"電子黒板に送信", 32787, {350}},
+      {"通常画像送信 from the blackboard", 32780, {501}},
+      {"activity record", 0, {403}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FreshTeacher();
+    RecordingPeer peer([](int) { return std::string("NONE"); });
+    LinkBlackboard(peer.Port());
+    SchoolServerFixture::Boxes().clear();
+    BoxDriver driver;
+    driver.At(300, [](CWnd* box) { BoxDriver::Click(box, IDOK); });  // "電子黒板"
+    if (row.command) {
+      Command(row.command);
+    } else {
+      char name[] = "a.png";
+      ASSERT_EQ(1, theApp.ServerRequest(1, name));
+    }
+    EXPECT_EQ(row.codes, peer.Codes());
+    EXPECT_EQ(Strings{"接続が切れました。"}, SchoolServerFixture::Boxes());
+    EXPECT_EQ(row.command ? 0 : 9, Activity());
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_peerHost.Empty();
+  }
 }
 
 // Toggle mode: while an activity runs the button ends it instead of sending.
