@@ -305,10 +305,14 @@ void dlgTavLumora::OnPowerPoint() {
       plan, [&notice](const std::string& name) { ShowNotice(notice, "(%s)を電子黒板へ送信中", name.c_str()); });
   if (copied) {
     ShowNotice(notice, "電子黒板の(%s)を起動中･･･", plan.back().name.c_str());
+    // The wait runs the bar's messages: the bar takes no command (a second show, "終了")
+    // until the blackboard PC has answered.
+    EnableWindow(FALSE);
     BoardSleep(1000);
     char reply[1024] = {};
     theApp.SendBoardCommand(host, static_cast<UINT>(atol(port)), 801, extension.empty() ? "" : extension.c_str() + 1,
                             reply);
+    EnableWindow(TRUE);
     switch (ReadSlideShowReply(reply, sizeof reply)) {
       case SlideShowReply::Started:
         OpenPptControl();
