@@ -105,7 +105,10 @@ void dlgTavLumora::OnArea() {
   PenWindowList hidden;
   int mode = 0;
   HWND capture = HidePenWindows(hidden, mode);
-  theApp.m_distributionImgType = 1;
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_distributionImgType = 1;
+  }
   INT_PTR result;
   {
     FULLSCREEN area(capture ? CWnd::FromHandle(capture) : nullptr, this, 1, nullptr, nullptr);
@@ -141,7 +144,10 @@ void dlgTavLumora::OnAreaDoubleClick() {
   PenWindowList hidden;
   int mode = 0;
   HWND capture = HidePenWindows(hidden, mode);
-  theApp.m_distributionImgType = 1;
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_distributionImgType = 1;
+  }
   {
     FULLSCREEN area(capture ? CWnd::FromHandle(capture) : nullptr, this, 21, nullptr, nullptr);
     area.DoModal();
