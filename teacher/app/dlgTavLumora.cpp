@@ -565,7 +565,7 @@ int dlgTavLumora::AskCaptureSource() {
       std::string root = (theApp.m_textMode == 1 ? theApp.m_textMarkPath : theApp.m_subjectScreenPath).GetString();
       size_t marker = root.find("\\{<}\\");
       if (marker != std::string::npos) root.resize(marker);
-      theApp.m_lessonFolder = (root + "\\" + fields.lessonName).c_str();
+      theApp.m_lessonFolder = WithTrailingBackslash(root + "\\" + fields.lessonName).c_str();
     }
   }
   theApp.ServerRequest(0);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "classlib/sync.h"
+#include "teacher/app/appSettings.h"
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/ini.h"
 #include "teacher/tools/CommentChoices.h"
@@ -24,9 +25,8 @@ CString ChoosePrefix() {
   }
   if (textMode == 1) return "[テキスト]";
   char stroke[32] = {};
-  CString lessonIni;
-  lessonIni.Format("%sLesson.ini", lessonFolder.GetString());
-  ReadIniValue("Class", "stroke", "0", stroke, sizeof stroke, lessonIni);
+  const std::string lessonIni = FolderFile(lessonFolder.GetString(), "Lesson.ini");
+  if (!lessonIni.empty()) ReadIniValue("Class", "stroke", "0", stroke, sizeof stroke, lessonIni.c_str());
   return atoi(stroke) != 0 ? "[ストローク]" : "[画像]";
 }
 

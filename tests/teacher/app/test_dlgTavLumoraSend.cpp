@@ -542,7 +542,7 @@ TEST_F(BarSendTest, BlackboardScreenIsAskedForByTheSendParameters) {
     const char* paintboardId;
     const char* lessonFolder;
   } rows[] = {
-      {32780, "501 ", std::string("9,77,0,0,0,lesson1") + '\0', 9, "77", "C:\\share\\subject\\lesson1"},
+      {32780, "501 ", std::string("9,77,0,0,0,lesson1") + '\0', 9, "77", "C:\\share\\subject\\lesson1\\"},
       {32775, "503 ", std::string("9,78,0,0,0,0") + '\0', 9, "78", ""},
       {32793, "504 ", std::string("9,79,0,0,0") + '\0', 9, "79", ""},
       {32786, "502 ", std::string("0,0,0,0,0,0") + '\0', 0, "", ""},
