@@ -559,11 +559,8 @@ void CCapScreen::OnLButtonUp(UINT flags, CPoint point) {
 }
 
 void CCapScreen::OnTimer(UINT_PTR id) {
-  if (id == kFrontTimer && ::GetForegroundWindow() != m_hWnd) {
-    SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-    SetActiveWindow();
-  }
-  CVariableDialog::OnTimer(id);
+  // The shared rule: a box of the monitor keeps the foreground (and the keys).
+  KeepForegroundTimer(id);
 }
 
 void CCapScreen::CloseNow() {

@@ -314,6 +314,7 @@ TEST_F(CountdownWindows, ClosingAnEndedCountdownAsksToCollectOnlyInACollection) 
     CTimerDlg dlg(0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
     BoxDriver driver;
     bool askedSeen = false;
+    CString cancelCaption;
     driver.At(100, [&](CWnd* top) {
       Tick(top);  // "おわり"
       BoxDriver::Click(top, IDOK);
@@ -321,11 +322,13 @@ TEST_F(CountdownWindows, ClosingAnEndedCountdownAsksToCollectOnlyInACollection) 
     driver.At(600, [&](CWnd* top) {
       if (top != &dlg) {
         askedSeen = true;
+        cancelCaption = BoxDriver::Text(top, IDCANCEL);
         BoxDriver::Click(top, IDOK);  // yes
       }
     });
     EXPECT_EQ(1, dlg.DoModal()) << c.activity;
     EXPECT_EQ(c.asked, askedSeen) << c.activity;
+    if (c.asked) EXPECT_STREQ("やめる", cancelCaption.GetString());  // the box's own default
     std::vector<std::string> ats;
     for (const auto& r : school.server.Requests()) ats.push_back(r.Field("at"));
     std::vector<std::string> expected = {"getTeacherInfo"};
