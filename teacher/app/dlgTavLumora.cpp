@@ -475,7 +475,8 @@ dlgTavLumora::LoginOutcome dlgTavLumora::LoginFirst(LoginCommand command) {
       ShowWindow(SW_SHOW);
       break;
     case LoginForQuiz:
-      if (check >= 1) theApp.ShowBox("この先生はログインしていません。", MB_OK);
+      // A check that answered (1 with too short a session, -1 failed) tells the teacher.
+      if (check != 0) theApp.ShowBox("この先生はログインしていません。", MB_OK);
       ForgetLogin();
       break;
     case LoginForScreen:
@@ -744,7 +745,7 @@ void dlgTavLumora::OnReconnect() {
       ShowWindow(SW_SHOW);
       return;
     }
-    if (check >= 1) theApp.ShowBox("この先生はログインしていません。", MB_OK);
+    if (check != 0) theApp.ShowBox("この先生はログインしていません。", MB_OK);
     ForgetLogin();
   }
   ShowWindow(SW_SHOW);

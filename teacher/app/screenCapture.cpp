@@ -264,7 +264,7 @@ bool ScreenCapture::SavePackedDib(const void* dib, size_t size, HDC dc, const Ca
   if (path.empty()) return false;
 
   bool ok;
-  if (settings.sendImageFormat == ".png") {
+  if (EqualsNoCase(settings.sendImageFormat, ".png")) {
     ok = EncodePng(header, pixels, path.c_str(), true);
   } else {
     HDC screen = dc != nullptr ? dc : GetDC(nullptr);

@@ -41,7 +41,7 @@ class ScreenCapture {
                               const CaptureSettings& settings, SavedCapture* saved);
   // Saves a packed DIB of size bytes (a renderer's current picture, say) by the same
   // rules. Its pixels are used as 32 bits each, alpha 255: a picture of another bit
-  // count or compression is drawn into a 32-bit one first. Exactly ".png" writes RGBA;
+  // count or compression is drawn into a 32-bit one first. ".png" (any case) writes RGBA;
   // any other setting saves a device-dependent bitmap for dc (the screen when null) by
   // the file's extension. False for a DIB that does not fit its size, a failed copy or
   // save: no file to name.
