@@ -14,7 +14,6 @@
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/ini.h"
 #include "teacher/app/log.h"
-#include "teacher/connect/BoardProtocol.h"
 #include "teacher/connect/BoardServer.h"
 #include "teacher/connect/CaptureReply.h"
 #include "teacher/connect/ServerForm.h"
@@ -371,11 +370,12 @@ void appTavLumora::ActivityNotification(int activityBefore) {
   record.Format("%d,%s,%s,%s,%s,%d", now.activity, orZero(now.paintboardId).c_str(), orZero(now.homeworkId).c_str(),
                 orZero(now.practiceId).c_str(), orZero(now.socialReadingId).c_str(), now.activityNumber);
   char reply[kReplyPieceSize] = {};
-  // A blackboard PC that no longer knows this PC keeps an old activity: the teacher is told
-  // (a dead connection stays as quiet as before).
-  if (SendBoardCommand(host, static_cast<UINT>(atol(port)), 403, record, reply) <= 0 &&
-      BoardReplyText(reply, sizeof reply) == "NONE")
-    ShowBox("接続が切れました。", MB_OK);
+  // The record rides along with whatever request changed the activity (the reconnection
+  // among them): a refusal is logged, and the next command that needs the blackboard PC
+  // tells the teacher the link is dead.
+  if (SendBoardCommand(host, static_cast<UINT>(atol(port)), 403, record, reply) <= 0)
+    LogWarn("board command 403 not taken: the blackboard PC keeps its old activity", kSource,
+            "ActivityNotification()");
 }
 
 void appTavLumora::EndedDistributionFile(int folderKind, const CString& fileName) {

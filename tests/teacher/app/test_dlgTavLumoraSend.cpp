@@ -599,12 +599,11 @@ TEST_F(BarSendTest, ScreenForTheBlackboardGoesIntoItsFolderWithoutTheServer) {
 TEST_F(BarSendTest, BlackboardAnsweringNoneIsADeadLink) {
   struct Row {
     const char* name;
-    int command;  // 0: a started distribution's activity record (403)
+    int command;
     std::vector<int> codes;
   } rows[] = {
       {"電子黒板に送信", 32787, {350}},
       {"通常画像送信 from the blackboard", 32780, {501}},
-      {"activity record", 0, {403}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -614,15 +613,10 @@ TEST_F(BarSendTest, BlackboardAnsweringNoneIsADeadLink) {
     SchoolServerFixture::Boxes().clear();
     BoxDriver driver;
     driver.At(300, [](CWnd* box) { BoxDriver::Click(box, IDOK); });  // "電子黒板"
-    if (row.command) {
-      Command(row.command);
-    } else {
-      char name[] = "a.png";
-      ASSERT_EQ(1, theApp.ServerRequest(1, name));
-    }
+    Command(row.command);
     EXPECT_EQ(row.codes, peer.Codes());
     EXPECT_EQ(Strings{"接続が切れました。"}, SchoolServerFixture::Boxes());
-    EXPECT_EQ(row.command ? 0 : 9, Activity());
+    EXPECT_EQ(0, Activity());
     CSingleLock lock(&theApp.m_stateLock, TRUE);
     theApp.m_peerHost.Empty();
   }
