@@ -11,6 +11,8 @@
 // file needs classlib/gdi.h.
 #include <windows.h>
 
+#include <type_traits>
+
 class CObject;
 class CCmdTarget;
 class CWnd;
@@ -123,8 +125,12 @@ class CCmdTarget : public CObject {
     typedef baseClass TheBaseClass;                                                \
     static const CMsgMapEntry _messageEntries[] = {
 
+// The map chains to a base of its own class: any other class's handlers would be called
+// on an object that is not of that class.
 #define END_MESSAGE_MAP()                                                        \
     {0, 0, 0, 0, 0, nullptr, nullptr}};                                          \
+    static_assert(std::is_base_of<TheBaseClass, ThisClass>::value,               \
+                  "BEGIN_MESSAGE_MAP names a class that is not a base");         \
     static const CMsgMap messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
     return &messageMap;                                                          \
   }

@@ -7,7 +7,13 @@ list(PREPEND CMAKE_FIND_ROOT_PATH "${DEPS_PREFIX}")
 # A bare Windows must run the programs: no MinGW runtime DLL beside them.
 add_link_options(-static -static-libgcc -static-libstdc++)
 add_compile_definitions(WINVER=0x0601 _WIN32_WINNT=0x0601 NOMINMAX)
-add_compile_options(-Wall -Wno-unknown-pragmas)
+# The project's own code builds without a warning, and a new one fails the build: the
+# compiler, the resource scripts' preprocessor and the linker treat warnings as errors.
+# The dependencies are built by scripts/setup with their own flags; their headers are
+# included as system headers.
+add_compile_options(-Wall -Wno-unknown-pragmas $<$<COMPILE_LANGUAGE:C,CXX>:-Werror>)
+string(APPEND CMAKE_RC_FLAGS " --preprocessor-arg=-Werror")
+add_link_options(-Wl,--fatal-warnings)
 
 # zlib from the MinGW package, libpng from scripts/setup.
 add_library(dep_zlib INTERFACE)

@@ -18,6 +18,9 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree=;winemenubuilder.exe=d}"
 # LC_ALL=ja_JP.UTF-8 gives Wine code page 932; set per Wine call so bash itself keeps its locale.
 WINE_LOCALE=ja_JP.UTF-8
 
+# zpath PATH: the Unix path as Wine's drive Z: names it.
+zpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+
 # start_display [WxHxD]: Xvfb (default 1920x1080x24) on a free display number; sets DISPLAY
 # and XVFB_PID.
 start_display() {
@@ -55,6 +58,13 @@ start_wine() {
     kill "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
   fi
+  # Wine's own fonts (Marlett draws the caption buttons, Tahoma): this Wine reads them only
+  # from the prefix's Fonts folder; without them captions show "r", "0", "1" for their buttons.
+  local font
+  for font in /usr/share/wine/fonts/*.ttf; do
+    [ -e "$font" ] && [ -d "$WINEPREFIX/drive_c/windows/Fonts" ] || continue
+    [ -e "$WINEPREFIX/drive_c/windows/Fonts/${font##*/}" ] || cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+  done
   LC_ALL=$WINE_LOCALE /usr/lib/wine/wineserver -f -p >/dev/null 2>&1 &
   WINESERVER_PID=$!
   # Settings are written again whenever they change.
@@ -65,6 +75,26 @@ start_wine() {
   # Start Wine's own services now, detached from our output: a service started by
   # the first test would inherit ctest's pipe and keep it open.
   LC_ALL=$WINE_LOCALE "$WINE64" wineboot >/dev/null 2>&1 </dev/null || true
+}
+
+# desktop_picture TEXT [WxH]: a picture with TEXT behind the windows of the virtual display $DISPLAY,
+# so that a captured or sent screen shows something (Xvfb's own background is black).
+desktop_picture() {
+  local picture
+  picture=$(mktemp --suffix=.png)
+  convert -size "${2:-1920x1080}" \
+    gradient:'#2f6f9f-#a8d0e8' -font /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf -pointsize 80 \
+    -fill white -gravity center -annotate +0+0 "$1" "$picture" 2>/dev/null &&
+    display -window root "$picture" >/dev/null 2>&1 </dev/null || true
+  rm -f "$picture"
+}
+
+# forget_file_dialog_folders: the file dialogs of the prefix forget the folders of earlier
+# runs (a dialog without a folder of its own opens in the one last used), so they open in
+# the program's current folder, where the run puts the files to choose.
+forget_file_dialog_folders() {
+  LC_ALL=$WINE_LOCALE "$WINE64" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\ComDlg32' /f \
+    >/dev/null 2>&1 </dev/null || true
 }
 
 stop_services() {

@@ -12,14 +12,24 @@
 //   BoardHelper.exe --pen-min N  the same with the main window minimised
 //   BoardHelper.exe --inkrest    an "Inkrest " window with one owned window
 //   BoardHelper.exe --class NAME a window of that class
-//   BoardHelper.exe "x.png"      a picture viewer whose title holds the file name
-// Windows show without taking the foreground; the program ends when its last window
-// closes (or after 60 s).
+//   BoardHelper.exe "x.png"      a picture viewer whose title holds the file name, showing
+//                      the picture fitted to the screen
+//   BoardHelper.exe "x.rvd"      a note viewer whose title holds the file name, topmost (the
+//                      virtual display may still show it under the board: Wine raises
+//                      another program's window there only when it tops the z-order)
+// Windows show without taking the foreground. A show window closes on Alt+F4 pressed
+// anywhere on the display as well (input synthesized by another program may not reach it
+// under Wine). The program ends when its last window closes, or after 60 s unless the
+// environment variable BOARDHELPER_KEEP is set (the run scripts, where the windows stay
+// until they are closed).
 #include <windows.h>
+#include <wincodec.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,7 +53,107 @@ std::string ClassOf(HWND window) {
   return name;
 }
 
-HWND MakeWindow(const char* className, const char* title, int show, HWND owner = nullptr);
+HWND MakeWindow(const char* className, const char* title, int show, HWND owner = nullptr, DWORD exStyle = 0);
+
+// The picture the viewer shows, as a top-down 32-bit DIB.
+struct Picture {
+  HBITMAP bitmap = nullptr;
+  int width = 0;
+  int height = 0;
+} g_picture;
+
+template <typename T>
+void Release(T*& p) {
+  if (p) p->Release();
+  p = nullptr;
+}
+
+Picture LoadPicture(const std::string& path) {
+  Picture picture;
+  int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+  if (length <= 0) return picture;
+  std::vector<wchar_t> wide(static_cast<size_t>(length));
+  MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length);
+  IWICImagingFactory* factory = nullptr;
+  IWICBitmapDecoder* decoder = nullptr;
+  IWICBitmapFrameDecode* frame = nullptr;
+  IWICFormatConverter* converter = nullptr;
+  UINT width = 0, height = 0;
+  if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                 reinterpret_cast<void**>(&factory))) &&
+      SUCCEEDED(factory->CreateDecoderFromFilename(wide.data(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                                   &decoder)) &&
+      SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+      SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
+                                      WICBitmapPaletteTypeCustom)) &&
+      SUCCEEDED(converter->GetSize(&width, &height)) && width > 0 && height > 0 && width <= 16384 &&
+      height <= 16384) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = static_cast<LONG>(width);
+    info.bmiHeader.biHeight = -static_cast<LONG>(height);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap && SUCCEEDED(converter->CopyPixels(nullptr, width * 4, width * 4 * height, static_cast<BYTE*>(bits)))) {
+      picture = {bitmap, static_cast<int>(width), static_cast<int>(height)};
+    } else if (bitmap) {
+      DeleteObject(bitmap);
+    }
+  }
+  Release(converter);
+  Release(frame);
+  Release(decoder);
+  Release(factory);
+  return picture;
+}
+
+// The picture fitted into the window, its aspect kept, on grey.
+void PaintPicture(HWND window) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  RECT client;
+  GetClientRect(window, &client);
+  HBRUSH grey = CreateSolidBrush(RGB(64, 64, 64));
+  FillRect(dc, &client, grey);
+  DeleteObject(grey);
+  if (g_picture.bitmap && client.right > 0 && client.bottom > 0) {
+    double scale = std::min(static_cast<double>(client.right) / g_picture.width,
+                            static_cast<double>(client.bottom) / g_picture.height);
+    int w = static_cast<int>(g_picture.width * scale), h = static_cast<int>(g_picture.height * scale);
+    HDC source = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(source, g_picture.bitmap);
+    SetStretchBltMode(dc, HALFTONE);
+    StretchBlt(dc, (client.right - w) / 2, (client.bottom - h) / 2, w, h, source, 0, 0, g_picture.width,
+               g_picture.height, SRCCOPY);
+    SelectObject(source, old);
+    DeleteDC(source);
+  }
+  EndPaint(window, &paint);
+}
+
+// Alt+F4 anywhere closes the show: the blackboard PC ends a show with it, aimed at the show
+// window, and Wine may hand another program's synthesized keys to no window at all.
+HHOOK g_keyHook = nullptr;
+bool g_altDown = false;
+
+LRESULT CALLBACK KeyHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION) {
+    const KBDLLHOOKSTRUCT& key = *reinterpret_cast<KBDLLHOOKSTRUCT*>(lParam);
+    bool down = wParam == WM_KEYDOWN || wParam == WM_SYSKEYDOWN;
+    if (key.vkCode == VK_MENU || key.vkCode == VK_LMENU || key.vkCode == VK_RMENU) g_altDown = down;
+    if (down && key.vkCode == VK_F4 && (g_altDown || (key.flags & LLKHF_ALTDOWN))) {
+      for (const char* show : {"screenClass", "PPTFrameClass"}) {
+        DWORD process = 0;
+        HWND window = FindWindowA(show, nullptr);
+        if (window) GetWindowThreadProcessId(window, &process);
+        if (window && process == GetCurrentProcessId()) PostMessageA(window, WM_CLOSE, 0, 0);
+      }
+    }
+  }
+  return CallNextHookEx(g_keyHook, code, wParam, lParam);
+}
 
 LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -56,6 +166,10 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_LBUTTONDOWN:
       Note("click");
+      return 0;
+    case WM_PAINT:
+      if (ClassOf(window) != "PictureViewer") break;
+      PaintPicture(window);
       return 0;
     case WM_SHOWWINDOW:
       Note(std::string(wParam ? "shown " : "hidden ") + ClassOf(window));
@@ -71,7 +185,7 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-HWND MakeWindow(const char* className, const char* title, int show, HWND owner) {
+HWND MakeWindow(const char* className, const char* title, int show, HWND owner, DWORD exStyle) {
   WNDCLASSA wc = {};
   if (!GetClassInfoA(GetModuleHandleA(nullptr), className, &wc)) {
     wc = WNDCLASSA{};
@@ -83,12 +197,14 @@ HWND MakeWindow(const char* className, const char* title, int show, HWND owner) 
     if (!RegisterClassA(&wc)) Note("register " + std::string(className) + " " + std::to_string(GetLastError()));
   }
   int offset = 40 + 20 * g_windows;
-  // The show covers the screen, as a slide show does (the click lands in its middle).
+  // The show covers the screen, as a slide show does (the click lands in its middle); the
+  // picture viewer nearly so, for the class to see the picture.
   bool full = std::string(className) == "screenClass";
-  HWND window = CreateWindowExA(0, className, title, full ? WS_POPUP : WS_OVERLAPPEDWINDOW, full ? 0 : offset,
-                                full ? 0 : offset, full ? GetSystemMetrics(SM_CXSCREEN) : 320,
-                                full ? GetSystemMetrics(SM_CYSCREEN) : 200, owner, nullptr, GetModuleHandleA(nullptr),
-                                nullptr);
+  bool large = std::string(className) == "PictureViewer";
+  int width = full ? GetSystemMetrics(SM_CXSCREEN) : large ? GetSystemMetrics(SM_CXSCREEN) * 9 / 10 : 320;
+  int height = full ? GetSystemMetrics(SM_CYSCREEN) : large ? GetSystemMetrics(SM_CYSCREEN) * 9 / 10 : 200;
+  HWND window = CreateWindowExA(exStyle, className, title, full ? WS_POPUP : WS_OVERLAPPEDWINDOW, full ? 0 : offset,
+                                full ? 0 : offset, width, height, owner, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (!window) {
     Note("failed " + std::string(className) + " " + std::to_string(GetLastError()));
     return nullptr;
@@ -120,23 +236,39 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     std::string name = line.substr(line.find("--class") + 8);
     while (!name.empty() && name.back() == ' ') name.pop_back();
     MakeWindow(name.c_str(), name.c_str(), SW_SHOWNA);
-  } else if (has(".png") || has(".jpg") || has(".bmp")) {
-    std::string name = line;
+  } else if (has(".png") || has(".jpg") || has(".bmp") || has(".rvd")) {
+    std::string path = line;
+    while (!path.empty() && (path.back() == ' ' || path.back() == '"')) path.pop_back();
+    size_t start = path.find_first_not_of(" \"");
+    path = start == std::string::npos ? std::string() : path.substr(start);
+    std::string name = path;
     size_t slash = name.find_last_of("\\/");
     if (slash != std::string::npos) name = name.substr(slash + 1);
-    if (!name.empty() && name.back() == '"') name.pop_back();
-    MakeWindow("PictureViewer", (name + " - ビューアー").c_str(), SW_SHOWNA);
+    if (has(".rvd")) {
+      MakeWindow("NoteViewer", (name + " - ノートビューアー").c_str(), SW_SHOWNA, nullptr, WS_EX_TOPMOST);
+    } else {
+      HRESULT com = CoInitialize(nullptr);
+      g_picture = LoadPicture(path);
+      if (!g_picture.bitmap) Note("unreadable " + path);
+      MakeWindow("PictureViewer", (name + " - ビューアー").c_str(), SW_SHOWNA);
+      if (SUCCEEDED(com)) CoUninitialize();
+    }
   } else if (has("/s") && !has("/f")) {
     MakeWindow("screenClass", "スライドショー", SW_SHOWNA);
   } else {
     MakeWindow("PPTFrameClass", "スライド", SW_SHOWNA);
   }
-  SetTimer(nullptr, 0, 60000, nullptr);
+  if (FindWindowA("screenClass", nullptr) || FindWindowA("PPTFrameClass", nullptr))
+    g_keyHook = SetWindowsHookExA(WH_KEYBOARD_LL, KeyHook, GetModuleHandleA(nullptr), 0);
+  char keep[8] = {};
+  if (!GetEnvironmentVariableA("BOARDHELPER_KEEP", keep, sizeof keep)) SetTimer(nullptr, 0, 60000, nullptr);
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
     if (msg.message == WM_TIMER && !msg.hwnd) break;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
+  if (g_keyHook) UnhookWindowsHookEx(g_keyHook);
+  if (g_picture.bitmap) DeleteObject(g_picture.bitmap);
   return 0;
 }

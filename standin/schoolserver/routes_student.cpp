@@ -297,7 +297,8 @@ RouteReply SocialReadingAction(RouteRequest& req) {
 // --- homework transfers: a large file, a ".strok" correction, files to open -----------------
 
 // encId "hw-big" downloads files/large.bin ("?size=" bytes, 20 MB by default), "hw-strok" a
-// ".strok" correction beside "answer.stk", "hw-txt" and "hw-exe" a ".txt" and an ".exe" to open.
+// ".strok" correction beside "answer.stk", "hw-txt" and "hw-exe" a ".txt" and an ".exe" to open,
+// "hw-open-<name>" the program's bytes under that name.
 std::string LargeFileBytes(size_t size) {
     std::string bytes(size, '\0');
     uint32_t x = 2463534242u;
@@ -332,6 +333,10 @@ bool ExtraHomework(const std::string& encId, RouteReply* out) {
     if (encId == "hw-big") return download("large.bin", "/slatehouse/files/large.bin", false);
     if (encId == "hw-txt") return download("homework.txt", "/slatehouse/files/homework.txt", true);
     if (encId == "hw-exe") return download("homework.exe", "/slatehouse/files/homework.exe", true);
+    // "hw-open-<name>": a file of that name to open (a program the tablet must refuse).
+    if (encId.compare(0, 8, "hw-open-") == 0 && encId.size() > 8 &&
+        encId.find_first_of("/\\") == std::string::npos)
+      return download(encId.substr(8), "/slatehouse/files/homework.exe", true);
     if (encId == "hw-strok") {
         *out = Json(JsonText()
                         .Str("type", "3")

@@ -81,12 +81,28 @@ void FromDot11Ssid(const DOT11_SSID& ssid, std::wstring* out) {
   for (unsigned char byte : bytes) out->push_back(static_cast<wchar_t>(byte));
 }
 
+namespace {
+
+// More access points than any school configures: a mistyped [config] max reads no further.
+constexpr int kMaxAccessPoints = 999;
+
+int SectionCount(const std::wstring& file) {
+  const int max = static_cast<int>(::GetPrivateProfileIntW(L"config", L"max", 0, file.c_str()));
+  if (max <= kMaxAccessPoints) return max;
+  wchar_t line[128];
+  wsprintfW(line, L"pallavine: pallvconf.ini [config] max=%d, read up to %d\n", max, kMaxAccessPoints);
+  OutputDebugStringW(line);
+  return kMaxAccessPoints;
+}
+
+}  // namespace
+
 bool AccessPointList::Load() {
   m_entries.clear();
   const std::wstring file = AccessPointFile();
   m_title = ReadText(L"config", L"title", file);
-  const int max = static_cast<int>(::GetPrivateProfileIntW(L"config", L"max", 0, file.c_str()));
-  if (max > 0 && max < 1000) m_entries.reserve(max);
+  const int max = SectionCount(file);
+  if (max > 0) m_entries.reserve(static_cast<size_t>(max));
   for (int n = 1; n <= max; ++n) {
     const std::wstring section = SectionName(n);
     AccessPointEntry entry;
@@ -142,12 +158,6 @@ bool AccessPointList::BuildProfileXml(const AccessPointEntry& entry, std::wstrin
   return ap_rules::BuildProfileXml(entry, out);
 }
 
-bool AccessPointList::Connect(const std::wstring& ssid) {
-  for (size_t i = 0; i < m_entries.size(); ++i)
-    if (m_entries[i].ssid == ssid) return ConnectEntry(i);
-  return false;
-}
-
 bool AccessPointList::ConnectEntry(size_t index) {
   if (m_interface == GUID_NULL || index >= m_entries.size()) return false;
   const AccessPointEntry& entry = m_entries[index];
@@ -189,7 +199,7 @@ bool AccessPointList::ConnectEntry(size_t index) {
 
 bool HasConfiguredAccessPoint() {
   const std::wstring file = AccessPointFile();
-  const int max = static_cast<int>(::GetPrivateProfileIntW(L"config", L"max", 0, file.c_str()));
+  const int max = SectionCount(file);
   for (int n = 1; n <= max; ++n)
     if (!ReadText(SectionName(n).c_str(), L"ssid", file).empty()) return true;
   return false;

@@ -49,8 +49,6 @@ class AccessPointList {
   bool EnumInterfaces(std::vector<WlanInterfaceInfo>* out);
   bool SetInterface(const GUID& id);
   bool Scan();
-  // The first entry with this SSID.
-  bool Connect(const std::wstring& ssid);
   // This entry, with its own key and scan values; true once the interface reports connected.
   bool ConnectEntry(size_t index);
   static bool BuildProfileXml(const AccessPointEntry& entry, std::wstring* out);

@@ -18,9 +18,15 @@ using AtomicFileWrite = std::function<bool(const void* bytes, size_t size)>;
 // gathered in memory first; the file is replaced only when `produce` returns true.
 bool WriteFileAtomically(const std::wstring& path, const std::function<bool(const AtomicFileWrite& write)>& produce);
 
-// The temporary file's name for a target path: same folder, ending ".tmp", so that no
-// "*.rcv" pattern (nor its 8.3 short name) ever matches it.
+// The temporary file's name for a target path: same folder, "<start of the name>~HH.~pv",
+// as long as the target's name (7 characters at least), so that a target path that fits
+// fits with it, and no "*.rcv" pattern (nor its 8.3 short name) ever matches it.
+constexpr size_t kAtomicTempTail = 7;  // "~HH.~pv"
 std::wstring AtomicTempPath(const std::wstring& path);
+// True for names of that form: what a write cut short by a crash leaves behind.
+bool IsAtomicTempName(const std::wstring& name);
+// Deletes such files in `folder` and, `depth` levels down, in its subfolders.
+void DeleteAtomicLeftovers(const std::wstring& folder, int depth);
 
 // Test seam: the step named here fails as if Windows had refused it.
 void SetAtomicWriteFailureForTest(AtomicWriteStep step);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "student/app/AtomicFile.h"
 #include "student/app/MainBrowserRules.h"
 #include "student/app/NativeScreens.h"
 #include "student/app/dlgMainBrowser.h"
@@ -90,6 +91,7 @@ BOOL appTablet::InitInstance() {
   CWinApp::InitInstance();
   DeleteDownloadFiles();
   if (!LoadSettings()) return FALSE;
+  DeleteLeftoverTempFiles();
   ScreenMode = 0;
   dlgMainBrowser* browser = new dlgMainBrowser(nullptr);
   CString startUrl;
@@ -279,6 +281,13 @@ void appTablet::DeleteDownloadFiles() {
   } while (::FindNextFile(find, &found));
   ::FindClose(find);
   for (const CString& name : names) ::DeleteFile(base + name);
+}
+
+void appTablet::DeleteLeftoverTempFiles() {
+  // Writes cut short by a crash: recovery files and downloads in the temporary folder, and
+  // homework files (data folder\homework\<task>\...) below the data folder.
+  if (LPCTSTR folder = MakeTempPath(nullptr, nullptr, 0)) DeleteAtomicLeftovers(folder, 0);
+  if (!m_dataFolder.IsEmpty()) DeleteAtomicLeftovers(std::wstring(m_dataFolder.GetString()), 4);
 }
 
 void appTablet::ShowMainContextMenu(POINT screenPoint) {

@@ -37,6 +37,8 @@ class appTablet : public CWinAppEx {
 
   // The program's leftover download files ("tbl" + digits) of the temporary folder.
   void DeleteDownloadFiles();
+  // Temporary files of this program's interrupted writes (AtomicFile.h), at start-up.
+  void DeleteLeftoverTempFiles();
   // The profile file: config.ini beside the program.
   void UseProfileFile(const CString& path);
 

@@ -3,8 +3,14 @@
 #include "student/app/SchoolClient.h"
 
 d2dControllerHomework::~d2dControllerHomework() {
-  // The worker may still hold the scene: its report must not reach this controller.
-  if (d2dSceneHomework* scene = GetTypedScene()) scene->DetachParent();
+  // The worker may still hold the scene: its report must not reach this controller, and
+  // the scene's Direct2D objects (of a single-threaded factory) go here, on this thread,
+  // not wherever the worker's last reference happens to be dropped.
+  if (d2dSceneHomework* scene = GetTypedScene()) {
+    scene->DetachParent();
+    scene->Activate(false);
+    scene->ReleaseControls();
+  }
 }
 
 void d2dControllerHomework::Initialize() {

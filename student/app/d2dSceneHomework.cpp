@@ -21,7 +21,12 @@ void SystemSleep(DWORD milliseconds) { ::Sleep(milliseconds); }
 INT_PTR SystemOpen(const wchar_t* path) {
   return reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", path, nullptr, nullptr, SW_SHOWDEFAULT));
 }
-void SystemShowOpenFailure(const wchar_t* text) { AfxMessageBox(text, MB_ICONEXCLAMATION); }
+// Owned by the main window itself: the homework screen, the last pop-up when a refused
+// file is reported at once, ends just then and would take the box with it.
+void SystemShowOpenFailure(const wchar_t* text) {
+  CWnd* main = theTabletApp.m_pMainWnd;
+  ::MessageBoxW(main ? main->GetSafeHwnd() : nullptr, text, AfxGetAppName(), MB_ICONEXCLAMATION);
+}
 
 const HomeworkSystem kSystem = {SystemTick, SystemSleep, SystemOpen, SystemShowOpenFailure};
 const HomeworkSystem* g_system = &kSystem;
@@ -61,6 +66,7 @@ std::wstring FolderToCheck(std::wstring path) {
 }  // namespace
 
 void SetHomeworkSystemForTest(const HomeworkSystem* system) { g_system = system ? system : &kSystem; }
+const HomeworkSystem& SystemHomeworkSystem() { return kSystem; }
 
 bool IsDangerousToOpen(const std::wstring& path) {
   const std::wstring extension = ::PathFindExtensionW(path.c_str());

@@ -35,6 +35,7 @@ struct HomeworkSystem {
 };
 // Null restores the system's own.
 void SetHomeworkSystemForTest(const HomeworkSystem* system);
+const HomeworkSystem& SystemHomeworkSystem();
 
 // Files of these types are never opened after a download (the system's own judgement or our list).
 bool IsDangerousToOpen(const std::wstring& path);

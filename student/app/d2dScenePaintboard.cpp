@@ -6,6 +6,7 @@
 #include "stroke/FileMap.h"
 #include "student/app/AtomicFile.h"
 #include "student/app/RecoveryFile.h"
+#include "student/ui/d2dControlBackdrop.h"
 
 namespace {
 
@@ -52,18 +53,7 @@ bool EndsWithNoCase(const std::wstring& text, const wchar_t* suffix) {
   return text.size() >= n && _wcsicmp(text.c_str() + text.size() - n, suffix) == 0;
 }
 
-
-// The panel behind everything: a fill that never takes the pointer, so presses, moves,
-// releases and the wheel over the screen reach the buttons and the canvas after it.
-class PanelBackdrop : public d2dControlStatic {
- public:
-  D2D_DECLARE_CREATEINSTANCE(PanelBackdrop)
-  bool OnMessage(HWND, UINT, WPARAM, LPARAM) override { return false; }
-  bool OnGesture(HWND, int, void*) override { return false; }
-};
-
 }  // namespace
-
 
 // ---- guards ----
 
@@ -112,8 +102,8 @@ bool d2dScenePaintboard::Initialize() {
   const int style = m_config.style == 2 || m_config.style == 3 ? m_config.style : 1;
   ReleaseControls();
   try {
-    ComPtr<PanelBackdrop> panel;
-    PanelBackdrop::CreateInstance(&panel, this, 0);
+    ComPtr<d2dControlBackdrop> panel;
+    d2dControlBackdrop::CreateInstance(&panel, this, 0);
     m_panel = panel;
     m_panel->SetStyle(d2dControlStatic::StyleFill, false);
     m_panel->SetBackgroundColor(Rgb(style == 1 ? 0x006837 : 0xA0B9CD), false);

@@ -6,8 +6,10 @@
 #include "stroke/FileMap.h"
 #include "student/app/AtomicFile.h"
 #include "student/app/RecoveryFile.h"
+#include "student/app/TextMarkToolColumn.h"
 #include "student/app/appTablet.h"
 #include "student/ui/ScreenMode.h"
+#include "student/ui/d2dControlBackdrop.h"
 
 namespace {
 
@@ -21,25 +23,6 @@ bool EndsWithNoCase(const std::wstring& text, const wchar_t* suffix) {
   return text.size() >= n && _wcsicmp(text.c_str() + text.size() - n, suffix) == 0;
 }
 
-// A fill behind the tool column that never takes the pointer, so the buttons after it do.
-class PanelBackdrop : public d2dControlStatic {
- public:
-  D2D_DECLARE_CREATEINSTANCE(PanelBackdrop)
-  bool OnMessage(HWND, UINT, WPARAM, LPARAM) override { return false; }
-  bool OnGesture(HWND, int, void*) override { return false; }
-};
-
-// A picture control's size in the column: its preferred size, no wider than 86, times s.
-D2D1_SIZE_F ColumnSize(d2dControlSuper* control, float s) {
-  D2D1_SIZE_F size = {0, 0};
-  control->GetPreferredSize(&size);
-  if (size.width > 86.0f && size.width > 0) {
-    size.height = size.height * 86.0f / size.width;
-    size.width = 86.0f;
-  }
-  return D2D1::SizeF(size.width * s, size.height * s);
-}
-
 }  // namespace
 
 d2dSceneSocialReading::d2dSceneSocialReading() : d2dBackgroundScene(D2D1::ColorF(0xFBFBF5, 1.0f)) {
@@ -50,14 +33,10 @@ d2dSceneSocialReading::d2dSceneSocialReading() : d2dBackgroundScene(D2D1::ColorF
 bool d2dSceneSocialReading::Initialize() {
   ReleaseControls();
   try {
-    ComPtr<PanelBackdrop> panel;
-    PanelBackdrop::CreateInstance(&panel, this, IdPanel);
+    ComPtr<d2dControlBackdrop> panel;
+    d2dControlBackdrop::CreateInstance(&panel, this, IdPanel);
     m_panel = panel;
-    m_panel->SetStyle(d2dControlStatic::StyleFill, false);
-    const D2D1_GRADIENT_STOP panelStops[] = {{0.94f, D2D1::ColorF(0xFFFFFF, 1.0f)},
-                                             {0.95f, D2D1::ColorF(0xC0C0C0, 0.5f)},
-                                             {1.0f, D2D1::ColorF(0xC0C0C0, 0.0f)}};
-    m_panel->SetGradient(2, panelStops, 3, false);
+    textmark_column::SetUpPanel(m_panel.Get());
     m_controls.push_back(m_panel);
 
     d2dControlLabel::CreateInstance(&m_indicator, this, IdIndicator);
@@ -71,8 +50,8 @@ bool d2dSceneSocialReading::Initialize() {
       m_controls.push_back(m_colours[i]);
     }
 
-    ComPtr<PanelBackdrop> separator;
-    PanelBackdrop::CreateInstance(&separator, this, IdSeparator);
+    ComPtr<d2dControlBackdrop> separator;
+    d2dControlBackdrop::CreateInstance(&separator, this, IdSeparator);
     m_separator = separator;
     m_separator->SetStyle(d2dControlStatic::StyleFill, false);
     const D2D1_GRADIENT_STOP separatorStops[] = {{0.5f, D2D1::ColorF(0xC0C0C0, 1.0f)},
@@ -126,12 +105,12 @@ void d2dSceneSocialReading::Layout(const D2D1_RECT_F& r) {
   const float s = std::min(size.height / 600.0f, size.width / 1024.0f);
   m_panel->SetRect(D2D1::RectF(r.left, r.top, r.left + 88 * s, r.bottom));
   auto place = [&](d2dControlSuper* control, float top) {
-    const D2D1_SIZE_F c = ColumnSize(control, s);
+    const D2D1_SIZE_F c = textmark_column::ControlSize(control, s);
     const float left = r.left + (86 * s - c.width) / 2;
     control->SetRect(D2D1::RectF(left, top, left + c.width, top + c.height));
     return top + c.height;
   };
-  const D2D1_SIZE_F indicator = ColumnSize(m_indicator.Get(), s);
+  const D2D1_SIZE_F indicator = textmark_column::ControlSize(m_indicator.Get(), s);
   float bottom = place(m_indicator.Get(), r.top + std::max(0.0f, (110 * s - indicator.height) / 2));
   bottom = std::max(bottom + 8 * s, 110 * s);
   for (auto& button : m_colours) bottom = place(button.Get(), bottom + 2 * s);
@@ -139,7 +118,7 @@ void d2dSceneSocialReading::Layout(const D2D1_RECT_F& r) {
   m_separator->SetRect(D2D1::RectF(separatorLeft, separatorTop, separatorLeft + 66 * s, separatorTop + 2 * s));
   bottom = place(m_eraseAll.Get(), separatorTop + 2 * s + 12 * s);
   if (m_editText) place(m_editText.Get(), bottom + 12 * s);
-  const D2D1_SIZE_F send = ColumnSize(m_send.Get(), s);
+  const D2D1_SIZE_F send = textmark_column::ControlSize(m_send.Get(), s);
   place(m_send.Get(), r.bottom - 10 * s - send.height);
   m_view->SetRect(D2D1::RectF(r.left + 90 * s, r.top + 2 * s, r.right - 2 * s, r.bottom - 2 * s));
 }

@@ -5,26 +5,11 @@
 #include <stdexcept>
 
 #include "student/app/TextMarkPrompts.h"
+#include "student/app/TextMarkToolColumn.h"
 #include "student/app/appTablet.h"
+#include "student/ui/d2dControlBackdrop.h"
 
 namespace {
-
-class PanelBackdrop : public d2dControlStatic {
- public:
-  D2D_DECLARE_CREATEINSTANCE(PanelBackdrop)
-  bool OnMessage(HWND, UINT, WPARAM, LPARAM) override { return false; }
-  bool OnGesture(HWND, int, void*) override { return false; }
-};
-
-D2D1_SIZE_F ColumnSize(d2dControlSuper* control, float s) {
-  D2D1_SIZE_F size = {0, 0};
-  control->GetPreferredSize(&size);
-  if (size.width > 86.0f && size.width > 0) {
-    size.height = size.height * 86.0f / size.width;
-    size.width = 86.0f;
-  }
-  return D2D1::SizeF(size.width * s, size.height * s);
-}
 
 bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
   return text.size() >= prefix.size() && _wcsnicmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
@@ -47,14 +32,10 @@ void d2dSceneSocialReadingConfirm::DestroyBox() {
 bool d2dSceneSocialReadingConfirm::Initialize() {
   ReleaseControls();
   try {
-    ComPtr<PanelBackdrop> panel;
-    PanelBackdrop::CreateInstance(&panel, this, IdPanel);
+    ComPtr<d2dControlBackdrop> panel;
+    d2dControlBackdrop::CreateInstance(&panel, this, IdPanel);
     m_panel = panel;
-    m_panel->SetStyle(d2dControlStatic::StyleFill, false);
-    const D2D1_GRADIENT_STOP stops[] = {{0.94f, D2D1::ColorF(0xFFFFFF, 1.0f)},
-                                        {0.95f, D2D1::ColorF(0xC0C0C0, 0.5f)},
-                                        {1.0f, D2D1::ColorF(0xC0C0C0, 0.0f)}};
-    m_panel->SetGradient(2, stops, 3, false);
+    textmark_column::SetUpPanel(m_panel.Get());
     m_controls.push_back(m_panel);
     d2dControlButton::CreateInstance(&m_markerList, this, IdMarkerList);
     m_markerList->SetImages(504, 0);
@@ -110,7 +91,7 @@ void d2dSceneSocialReadingConfirm::Layout(const D2D1_RECT_F& r) {
   m_panel->SetRect(D2D1::RectF(r.left, r.top, r.left + 88 * s, r.bottom));
   float top = r.top + 4 * s;
   for (d2dControlButton* button : {m_markerList.Get(), m_reload.Get()}) {
-    const D2D1_SIZE_F c = ColumnSize(button, s);
+    const D2D1_SIZE_F c = textmark_column::ControlSize(button, s);
     const float left = r.left + (86 * s - c.width) / 2;
     button->SetRect(D2D1::RectF(left, top, left + c.width, top + c.height));
     top += c.height + 4 * s;

@@ -111,10 +111,20 @@ LRESULT dlgHomework::OnSceneResult(WPARAM status, LPARAM payload) {
   return 0;
 }
 
+void dlgHomework::DiscardLateResult(std::unique_ptr<HomeworkResult>) {}
+
 LRESULT dlgHomework::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_TIMER && wParam == kProgressTimer) {
     InvalidateRect(nullptr, FALSE);
     return 0;
   }
-  return dlgSceneHost::WindowProc(message, wParam, lParam);
+  if (message != WM_DESTROY) return dlgSceneHost::WindowProc(message, wParam, lParam);
+  // The controller goes first, so that no result is posted after the queue is emptied; a
+  // result posted as the screen ended comes to nobody else, and the screen acts on none.
+  const LRESULT result = dlgSceneHost::WindowProc(message, wParam, lParam);
+  MSG late;
+  while (::PeekMessageW(&late, m_hWnd, WM_APP_SCENE_RESULT, WM_APP_SCENE_RESULT, PM_REMOVE))
+    if (late.wParam == 0 && late.lParam)
+      DiscardLateResult(std::unique_ptr<HomeworkResult>(reinterpret_cast<HomeworkResult*>(late.lParam)));
+  return result;
 }

@@ -3,7 +3,10 @@
 // ends with 1 once it succeeded (the main window then shows the homework-end page), 2 when
 // it failed (after the error box), 3 when the screen could not start; the end of screen
 // mode 4 (a navigation of the main browser) ends it as well, also while the transfer runs.
+#include <memory>
+
 #include "classlib/cstring.h"
+#include "student/app/d2dSceneHomework.h"
 #include "student/ui/dlgSceneHost.h"
 
 class d2dControllerHomework;
@@ -31,5 +34,7 @@ class dlgHomework : public dlgSceneHost {
   LRESULT OnSceneResult(WPARAM status, LPARAM payload) override;
   // The error box of a failed transfer.
   virtual void ShowError(const std::wstring& text);
+  // A result that came after the screen ended: nothing is done with it but freeing it.
+  virtual void DiscardLateResult(std::unique_ptr<HomeworkResult> result);
   void Place();
 };

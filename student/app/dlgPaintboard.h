@@ -4,16 +4,11 @@
 // been sent, 2 when the main window opens another task, 3 when the screen could not be
 // built; the end of screen mode 1 (a navigation of the main browser) ends it as well.
 // The drawing of the task is kept in its recovery file whenever the screen closes.
-#include <string>
-#include <vector>
-
-#include "classlib/cstring.h"
-#include "student/ui/GestureSuper.h"
-#include "student/ui/dlgSceneHost.h"
+#include "student/app/dlgTaskScreen.h"
 
 class d2dControllerPaintboard;
 
-class dlgPaintboard : public dlgSceneHost, public GestureSuper {
+class dlgPaintboard : public dlgTaskScreen {
  public:
   explicit dlgPaintboard(CWnd* parent = nullptr);
 
@@ -30,27 +25,19 @@ class dlgPaintboard : public dlgSceneHost, public GestureSuper {
   bool m_strokeMode;
   int m_taskType;
   bool m_download;
-  CString m_encId;
   int m_extension;
 
-  // The gesture entry: each gesture record goes to the controller.
-  bool OnGesture(const GESTUREINFO& info) override;
-  void GetGestureConfigs(std::vector<GESTURECONFIG>* out) override;
-
  protected:
-  BOOL OnInitDialog() override;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL ContinueModal() override;
-  void OnOK() override;
-  void OnCancel() override {}
   void CreateController(ComPtr<d2dControllerSuper>* out) override;
-  GestureSuper* GetGestureMixin() override { return this; }
   LRESULT OnSceneResult(WPARAM status, LPARAM payload) override;
-  void OnForceSend();
-  void OnDestroy();
-  // Over the work area; the first placement maximises or lifts the caption off the
-  // screen as the settings say, a display change only follows the new work area.
-  void Place(bool firstPlacement);
-
-  bool m_saved;
+  void SetParameters() override;
+  void ReadRecoveryFile() override;
+  void WriteRecoveryFile() override;
+  std::wstring FailureText(const std::exception& error) const override;
+  bool CaptionAboveScreen() const override { return true; }
+  void OnForceSend() override;
+  // Follows the new work area, and the controller lays out again.
+  void OnDisplayChange(WPARAM wParam, LPARAM lParam) override;
+  bool HandleOwnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };

@@ -1,17 +1,15 @@
 #include "student/app/dlgSocialReading.h"
 
 #include <map>
-#include <stdexcept>
 
 #include "student/app/ServerReplies.h"
 #include "student/app/appTablet.h"
 #include "student/app/d2dControllerSocialReading.h"
-#include "student/app/dlgMainBrowser.h"
 #include "student/app/resource.h"
 #include "student/ui/d2dSingleSceneController.h"
 
 dlgSocialReading::dlgSocialReading(CWnd* parent)
-    : dlgSceneHost(IDD_SOCIAL_READING, parent), m_vertical(false), m_marksIncluded(0), m_editMode(0), m_sent(false) {}
+    : dlgTaskScreen(IDD_SOCIAL_READING, parent), m_vertical(false), m_marksIncluded(0), m_editMode(0) {}
 
 bool dlgSocialReading::ParseQuery(const CString& query) {
   m_vertical = false;
@@ -44,50 +42,27 @@ void dlgSocialReading::CreateController(ComPtr<d2dControllerSuper>* out) {
   *out = controller;
 }
 
-BOOL dlgSocialReading::OnInitDialog() {
-  CDialog::OnInitDialog();
-  m_sent = false;
-  try {
-    m_controller.Reset();
-    CreateController(&m_controller);
-    if (!m_controller) throw std::runtime_error("");
-    m_controller->AttachWindow(m_hWnd, WM_APP_SCENE_RESULT);
-    d2dControllerSocialReading* controller = GetSocialReadingController();
-    controller->SetParameters(m_vertical, std::wstring(m_encId.GetString()), m_marksIncluded, m_editMode);
-    SetUpController(controller);
-    controller->Initialize();
-    controller->LoadRecoveryFile(std::wstring(m_encId.GetString()));
-    controller->SetActiveScene(0, false);
-    SetTabletPenServiceProperty(m_hWnd, kTabletFlagsPressAndHold, true);
-    if (theTabletApp.m_maximize) {
-      ShowWindow(SW_MAXIMIZE);
-    } else {
-      RECT work;
-      ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
-      SetWindowPos(nullptr, work.left, work.top, work.right - work.left, work.bottom - work.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    if (!m_confirmUrl.IsEmpty()) {
-      m_sent = true;
-      controller->ShowConfirmUrl(std::wstring(m_confirmUrl.GetString()));
-    }
-    AfterBuild();
-  } catch (const std::exception& error) {
-    m_controller.Reset();
-    ShowFailure(SceneFailureText(error));
-    EndDialog(3);
-  }
-  return TRUE;
+void dlgSocialReading::SetParameters() {
+  GetSocialReadingController()->SetParameters(m_vertical, std::wstring(m_encId.GetString()), m_marksIncluded,
+                                              m_editMode);
+}
+
+void dlgSocialReading::ReadRecoveryFile() {
+  GetSocialReadingController()->LoadRecoveryFile(std::wstring(m_encId.GetString()));
+}
+
+void dlgSocialReading::WriteRecoveryFile() {
+  GetSocialReadingController()->SaveRecoveryFile(std::wstring(m_encId.GetString()));
+}
+
+void dlgSocialReading::AfterPlacement() {
+  if (m_confirmUrl.IsEmpty()) return;
+  m_sent = true;
+  GetSocialReadingController()->ShowConfirmUrl(std::wstring(m_confirmUrl.GetString()));
 }
 
 BOOL dlgSocialReading::ContinueModal() {
-  return (theTabletApp.IsScreenMode(2) || theTabletApp.IsScreenMode(3)) && dlgSceneHost::ContinueModal();
-}
-
-void dlgSocialReading::OnOK() { EndDialog(IDOK); }
-
-void dlgSocialReading::SaveRecoveryFile() {
-  if (m_controller && !m_sent) GetSocialReadingController()->SaveRecoveryFile(std::wstring(m_encId.GetString()));
+  return (theTabletApp.IsScreenMode(2) || theTabletApp.IsScreenMode(3)) && dlgTaskScreen::ContinueModal();
 }
 
 LRESULT dlgSocialReading::OnSceneResult(WPARAM status, LPARAM payload) {
@@ -97,28 +72,17 @@ LRESULT dlgSocialReading::OnSceneResult(WPARAM status, LPARAM payload) {
     return 0;
   }
   if (status == 1) {
-    const CString address = payload ? reinterpret_cast<LPCTSTR>(payload) : _T("");
-    if (theTabletApp.m_mainBrowser && theTabletApp.m_mainBrowser->GetSafeHwnd())
-      theTabletApp.m_mainBrowser->Navigate(address);
+    NavigateMainBrowser(payload ? reinterpret_cast<LPCTSTR>(payload) : _T(""));
     OnOK();
   }
   return 0;
 }
 
 void dlgSocialReading::OnForceSend() {
-  // The server asked: the marks go at once, nobody is asked.
   if (m_controller) m_controller->Notify(0, 0, 0, nullptr);
 }
 
-void dlgSocialReading::OnConfirmUrl() {
-  if (m_controller) GetSocialReadingController()->ShowConfirmUrl(std::wstring(m_confirmUrl.GetString()));
-}
-
-void dlgSocialReading::OnDestroy() { SaveRecoveryFile(); }
-
-void dlgSocialReading::OnDisplayChange() {
-  // The screen is built again for the new display; the marks travel through the recovery
-  // file, a sent screen keeps its page.
+void dlgSocialReading::OnDisplayChange(WPARAM, LPARAM) {
   if (!m_sent) {
     SaveRecoveryFile();
     m_controller.Reset();
@@ -143,46 +107,9 @@ void dlgSocialReading::OnDisplayChange() {
   }
 }
 
-void dlgSocialReading::GetGestureConfigs(std::vector<GESTURECONFIG>* out) {
-  out->clear();
-  out->push_back({GID_ZOOM, GC_ZOOM, 0});
-  out->push_back({GID_TWOFINGERTAP, GC_TWOFINGERTAP, 0});
-}
-
-bool dlgSocialReading::OnGesture(const GESTUREINFO& info) {
-  return m_controller && m_controller->OnGesture(m_hWnd, 1, const_cast<GESTUREINFO*>(&info), false);
-}
-
-LRESULT dlgSocialReading::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_DISPLAYCHANGE:
-      OnDisplayChange();
-      return 0;
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS;
-    case WM_APP_CONFIRM_URL:
-      OnConfirmUrl();
-      return 0;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == ID_FORCE_SEND) {
-        OnForceSend();
-        return 0;
-      }
-      break;
-    case WM_CONTEXTMENU: {
-      POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      theTabletApp.ShowMainContextMenu(point);
-      return 0;
-    }
-    case WM_ENDSESSION:
-      // A shutdown does not destroy the window: the marks are kept now.
-      if (wParam) SaveRecoveryFile();
-      return 0;
-    case WM_DESTROY:
-      OnDestroy();
-      break;
-    default:
-      break;
-  }
-  return dlgSceneHost::WindowProc(message, wParam, lParam);
+bool dlgSocialReading::HandleOwnMessage(UINT message, WPARAM, LPARAM, LRESULT* result) {
+  if (message != WM_APP_CONFIRM_URL) return false;
+  if (m_controller) GetSocialReadingController()->ShowConfirmUrl(std::wstring(m_confirmUrl.GetString()));
+  *result = 0;
+  return true;
 }

@@ -3,18 +3,14 @@
 // the text-marking controller over the work area, and stays while the screen mode is text
 // marking (2) or its confirmation page (3). The marks are kept in the task's recovery file
 // whenever the screen closes, is rebuilt or the session ends without having sent them.
-#include <vector>
-
-#include "classlib/cstring.h"
-#include "student/ui/GestureSuper.h"
-#include "student/ui/dlgSceneHost.h"
+#include "student/app/dlgTaskScreen.h"
 
 class d2dControllerSocialReading;
 
 // The main window hands a routed confirmation page to an open screen with this message.
 constexpr UINT WM_APP_CONFIRM_URL = WM_APP + 0x202;
 
-class dlgSocialReading : public dlgSceneHost, public GestureSuper {
+class dlgSocialReading : public dlgTaskScreen {
  public:
   explicit dlgSocialReading(CWnd* parent = nullptr);
 
@@ -24,28 +20,21 @@ class dlgSocialReading : public dlgSceneHost, public GestureSuper {
   d2dControllerSocialReading* GetSocialReadingController() const;
 
   bool m_vertical;
-  CString m_encId;
   int m_marksIncluded;
   int m_editMode;
   CString m_confirmUrl;
 
-  bool OnGesture(const GESTUREINFO& info) override;
-  void GetGestureConfigs(std::vector<GESTURECONFIG>* out) override;
-
  protected:
-  BOOL OnInitDialog() override;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL ContinueModal() override;
-  void OnOK() override;
-  void OnCancel() override {}
   void CreateController(ComPtr<d2dControllerSuper>* out) override;
-  GestureSuper* GetGestureMixin() override { return this; }
   LRESULT OnSceneResult(WPARAM status, LPARAM payload) override;
-  void OnForceSend();
-  void OnConfirmUrl();
-  void OnDestroy();
-  void OnDisplayChange();
-  void SaveRecoveryFile();
-
-  bool m_sent;
+  void SetParameters() override;
+  void ReadRecoveryFile() override;
+  void WriteRecoveryFile() override;
+  void AfterPlacement() override;
+  void OnForceSend() override;
+  // The screen is built again for the new display (the marks travel through the recovery
+  // file); a sent screen keeps its page.
+  void OnDisplayChange(WPARAM wParam, LPARAM lParam) override;
+  bool HandleOwnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };

@@ -7,8 +7,8 @@
 
 namespace {
 
-// More sections than any classroom configures; a wrong count reserves no more than this.
-constexpr int kReserveCap = 1024;
+// More sections than any classroom configures: a mistyped count reads no further.
+constexpr int kMaxBookmarks = 999;
 
 std::wstring ProfileText(CWinApp* app, const wchar_t* section, const wchar_t* key) {
   if (!app) return std::wstring();
@@ -24,7 +24,13 @@ bool LoadBookmarks(std::vector<std::pair<std::wstring, std::wstring>>* rows) {
   CWinApp* app = AfxGetApp();
   int count = app ? static_cast<int>(app->GetProfileInt(L"config", L"bookmark", 0)) : 0;
   if (count < 0) count = 0;
-  rows->reserve(static_cast<size_t>(count < kReserveCap ? count : kReserveCap) + 1);
+  if (count > kMaxBookmarks) {
+    wchar_t line[128];
+    wsprintfW(line, L"pallavine: [config] bookmark=%d, read up to %d\n", count, kMaxBookmarks);
+    OutputDebugStringW(line);
+    count = kMaxBookmarks;
+  }
+  rows->reserve(static_cast<size_t>(count) + 1);
   std::wstring url = ProfileText(app, L"start", L"url");
   if (!url.empty()) rows->emplace_back(ProfileText(app, L"start", L"title"), url);
   for (int n = 1; n <= count; ++n) {

@@ -72,10 +72,23 @@ BOOL PenSizePicker::OnInitDialog() {
   return TRUE;
 }
 
+BOOL PenSizePicker::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == m_listId && (HIWORD(wParam) == LBN_SELCHANGE || HIWORD(wParam) == LBN_DBLCLK)) {
+    PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return TRUE;
+  }
+  return CVariableDialog::OnCommand(wParam, lParam);
+}
+
 void PenSizePicker::OnOK() {
   int index = List().GetCurSel();
   if (index == LB_ERR) {
-    theApp.ShowBox(m_noSelectionText, MB_OK);
+    // The picker owns its box: the keep-in-front timer leaves a box of its own in front,
+    // and the picker takes no keys (no second box) until the box is closed.
+    if (g_appBoxHook)
+      g_appBoxHook(m_noSelectionText, MB_OK);
+    else
+      ::MessageBoxA(m_hWnd, m_noSelectionText, "TavLumora", MB_OK | MB_SETFOREGROUND);
     return;
   }
   CString text;

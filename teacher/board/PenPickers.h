@@ -58,6 +58,9 @@ class PenSizePicker : public CVariableDialog {
   void OnDestroy();
 
  protected:
+  // A selection change or a double click on the list chooses at once (posts IDOK): arrow
+  // keys, and a press on one item released on another, choose too.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   virtual CtrlSelListBox& List() = 0;
   virtual void FillList() = 0;
   DECLARE_MESSAGE_MAP()

@@ -199,7 +199,8 @@ void ShingleView::LoadItem(int left, int top, int width, int height) {
       inputs.backgroundFile = viewSubjectFile;
     inputs.foregroundFile = m_itemPath;
     inputs.strokes = &m_strokes;
-    const COLORREF c = m_backgroundColour;
+    // A work without a background colour lies on white, as in the picture case.
+    const COLORREF c = m_backgroundColour == kCellNoColour ? RGB(255, 255, 255) : m_backgroundColour;
     inputs.backgroundRgb = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
     Image work;
     if (work.LoadFile(m_itemPath, false, 4) && work.Width() > 0 && work.Height() > 0) {

@@ -16,7 +16,7 @@ struct StrokePlayerInputs {
   CString foregroundFile;                  // the work picture
   CString backgroundFile;                  // empty: none
   libstroke::StrokeSet* strokes = nullptr; // the view's, not owned by the player
-  COLORREF backgroundRgb = 0;              // 0xRRGGBB (red in the highest byte)
+  COLORREF backgroundRgb = 0xFFFFFF;       // 0xRRGGBB (red in the highest byte); white when none
   int canvasWidth = 0, canvasHeight = 0;   // the student canvas the strokes were drawn on
 };
 

@@ -192,6 +192,8 @@ bool ThumbnailCell::Reload() {
     m_backgroundTime = 0;
     return false;
   }
+  // A work that failed to render fails again until it changes: no job on every tick.
+  if (foundTime == m_failedTime && foundSize == m_failedSize && found.CompareNoCase(m_failedPath) == 0) return false;
   if (m_itemTime >= foundTime && m_itemSize == foundSize && m_backgroundTime.load() < foundTime) {
     CString name = GetMemberName(m_seat, found);
     if (name.GetLength() > 1 && FileExists(CurrentLessonFolder() + name)) {

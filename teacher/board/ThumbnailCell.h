@@ -53,6 +53,10 @@ class ThumbnailCell {
   CString m_canvasSource;
   uint64_t m_canvasSourceTime = 0;
   CHtmlView* m_textView = nullptr;  // text-marking share marks, owned (a child of the grid)
+  // The work whose thumbnail failed (path, time, size): not tried again until it changes.
+  CString m_failedPath;
+  uint64_t m_failedTime = 0;
+  uint64_t m_failedSize = 0;
 };
 
 // The member's newest work below the lesson folder (a "{<}" in it resolved with the

@@ -362,6 +362,9 @@ void ctrlPresentThumbnail::OnRenderDone(WPARAM success, LPARAM param) {
   if (success) {
     cell->m_state = ThumbnailReady;
   } else {
+    cell->m_failedPath = cell->m_itemPath;
+    cell->m_failedTime = cell->m_itemTime;
+    cell->m_failedSize = cell->m_itemSize;
     cell->m_itemPath.Empty();
     cell->m_itemTime = 0;
     cell->m_itemSize = 0;

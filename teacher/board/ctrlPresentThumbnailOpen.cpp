@@ -3,6 +3,8 @@
 // zoom button.
 #include <windows.h>
 
+#include <cstring>
+
 #include "classlib/gdi.h"
 #include "classlib/sync.h"
 #include "teacher/app/appTavLumora.h"
@@ -21,6 +23,16 @@ constexpr UINT kOpenCommand = 32771;
 bool FileExists(const CString& path) {
   DWORD attributes = GetFileAttributesA(path);
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A text-marking submission's pseudo path ("%d_lesson-reclog.action"): no file, the
+// enlarged view shows its share marks from the server.
+bool IsSubmissionPath(const CString& path) {
+  static const char kSuffix[] = "_lesson-reclog.action";
+  const char* p = path.GetString();
+  if (*p < '0' || *p > '9') return false;
+  while (*p >= '0' && *p <= '9') ++p;
+  return strcmp(p, kSuffix) == 0;
 }
 
 }  // namespace
@@ -56,7 +68,13 @@ bool ctrlPresentThumbnail::OpenCell(int index) {
   std::vector<ThumbnailCell*>& shown = Shown();
   if (index < 0 || index >= static_cast<int>(shown.size()) || shown[index]->m_itemPath.IsEmpty()) return false;
   // A cell keeps the path of a work deleted since: there is nothing to open.
-  if (!FileExists(shown[index]->m_itemPath)) {
+  int textMode;
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    textMode = theApp.m_textMode;
+  }
+  const bool submission = textMode == 1 && IsSubmissionPath(shown[index]->m_itemPath);
+  if (!submission && !FileExists(shown[index]->m_itemPath)) {
     LogWarn(FormatStdString("work gone: %s", shown[index]->m_itemPath.GetString()), kSource, "OpenCell");
     return false;
   }

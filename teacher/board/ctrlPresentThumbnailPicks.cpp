@@ -90,13 +90,12 @@ int ctrlPresentThumbnail::SelectCells(int index, int value) {
 }
 
 bool ctrlPresentThumbnail::RefreshCells(bool redraw) {
-  bool changed = false;
-  if (theApp.m_textMode == 1) {
-    changed = UpdateTextMarkingSubmissions();
-  } else {
-    for (ThumbnailCell* cell : m_cells)
-      if (cell->Reload()) changed = true;
-  }
+  // Every cell re-reads its work, also in the text-marking context: a marks file written
+  // after the board opened (shared, an older lesson, no session) comes in here.
+  bool reloaded = false;
+  for (ThumbnailCell* cell : m_cells)
+    if (cell->Reload()) reloaded = true;
+  const bool changed = theApp.m_textMode == 1 ? UpdateTextMarkingSubmissions() : reloaded;
   if (changed && m_selectionDisplay) {
     // A pick's new work replays from its start (whole while there is no playback bar).
     for (ThumbnailCell* cell : m_pickedCells)
@@ -106,7 +105,8 @@ bool ctrlPresentThumbnail::RefreshCells(bool redraw) {
     else
       StepStrokesAll(0);
   }
-  if (redraw && changed) RedrawAll();
+  // A re-read cell is rendered when it is painted, whatever the result says.
+  if (redraw && (changed || reloaded)) RedrawAll();
   return changed;
 }
 

@@ -637,10 +637,13 @@ void ctrlPresentThumbnail::OnLButtonUp(UINT flags, CPoint point) {
   int target = HitTestCell(point, &caption);
   bool modifier = (flags & (MK_CONTROL | MK_SHIFT | MK_RBUTTON | MK_MBUTTON)) != 0;
   int source = m_dragSource;
+  // A drag dropped outside the cells or on a caption band moves nothing and picks nothing.
+  bool droppedOffCells = false;
   if (source >= 0) {
     if (m_lastDrawn.x != -1000) DragBackground(m_lastDrawn, true);
     if (!modifier) {
-      if (target >= 0 && !caption) {
+      droppedOffCells = target < 0 || caption;
+      if (!droppedOffCells) {
         if (m_draggedCell) {
           int at = std::min(target, static_cast<int>(m_cells.size()));
           m_cells.insert(m_cells.begin() + at, m_draggedCell);
@@ -676,7 +679,7 @@ void ctrlPresentThumbnail::OnLButtonUp(UINT flags, CPoint point) {
   m_pressedIndex = -1;
   m_dragSource = -1;
   EndDrag();
-  if (pressed >= 0 && target == pressed) SelectCells(pressed, -1);
+  if (pressed >= 0 && target == pressed && !droppedOffCells) SelectCells(pressed, -1);
 }
 
 void ctrlPresentThumbnail::OnLButtonDblClk(UINT, CPoint point) {

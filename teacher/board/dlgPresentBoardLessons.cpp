@@ -224,7 +224,10 @@ void dlgPresentBoard::OnBnClickedPrevLesson() {
   int current = LastPathNumber(CurrentLessonFolder().GetString());
   if (current <= 1) return;
   m_grid.EmptyAllCells();
-  if (StepToNumberedLesson(1, current - 1, true)) {
+  CString cut;
+  // Without the numbered-lesson marker there is nothing older to look for: the lesson is
+  // only read again.
+  if (!CutLessonPath(cut) || StepToNumberedLesson(1, current - 1, true)) {
     m_grid.ReloadLesson();
   } else {
     CMessageBox box(this);
@@ -346,6 +349,8 @@ void dlgPresentBoard::OnBnClickedEmphasis() {
   theApp.m_emphasisState = next;
   m_grid.RedrawAll();
   m_grid.m_selectColor = 0;
+  // The button shows the grid's colour in every state (from 2 it showed the old one).
+  if (m_selectColorButton) m_selectColorButton->m_state = m_grid.m_selectColor;
   if (next > 0) {
     GetDlgItem(1034)->ShowWindow(SW_SHOW);
     if (m_grid.CountPicked() <= 0) {
@@ -354,7 +359,6 @@ void dlgPresentBoard::OnBnClickedEmphasis() {
     }
   } else {
     GetDlgItem(1034)->ShowWindow(SW_HIDE);
-    if (m_selectColorButton) m_selectColorButton->m_state = m_grid.m_selectColor;
   }
 }
 
@@ -418,10 +422,12 @@ void dlgPresentBoard::OnBnClickedZoom() {
     caption.Empty();
     index = m_grid.FindNextWork(index, path, &caption);
     if (index < 0) break;
+    // The next work lies on its own cell's colour, as when the grid opens it (white: none).
+    const COLORREF colour = m_grid.FindCellBackColor(path);
+    background = colour != static_cast<COLORREF>(-1) ? colour : kCellNoColour;
     delete view;
     view = new ShingleView;
     view->m_pParentWnd = this;
-    background = kCellNoColour;
   }
   delete view;
   UpdateSendButton(true);

@@ -468,12 +468,18 @@ void dlgPresentBoard::OnBnClickedResend() {
 void dlgPresentBoard::OnBnClickedArea() {
   ResetEmphasis();
   bool selection = m_grid.IsSelectionDisplay();
+  bool barShown = false;
   if (selection) {
     m_grid.StopPlayback();
-    ShowWindowTracked(&m_grid, false);
+    barShown = ShowWindowTracked(&m_grid, false);
   }
+  // Every way out before the area tool gives the playback bar back as it was.
+  auto restoreBar = [&] {
+    if (barShown && m_grid.IsSelectionDisplay()) ShowWindowTracked(&m_grid, true);
+  };
   if (theApp.ServerRequest(0) <= 0) {
     ShowWindow(SW_SHOW);
+    restoreBar();
     return;
   }
   int activity = theApp.Activity();
@@ -482,6 +488,7 @@ void dlgPresentBoard::OnBnClickedArea() {
     share.DoModal();
     m_grid.RefreshCells(false);
     UpdateSendButton(true);
+    restoreBar();
     return;
   }
   if (activity > 0) {
@@ -489,9 +496,13 @@ void dlgPresentBoard::OnBnClickedArea() {
     text.Format("%s、\n\n送信する領域を指定しますか?", EndPhrase(activity).GetString());
     if (AskBox(this, text) != 1) {
       ShowWindow(SW_SHOW);
+      restoreBar();
       return;
     }
-    if (!SendEndRequest(dlgTavLumora::EndCode(activity))) return;
+    if (!SendEndRequest(dlgTavLumora::EndCode(activity))) {
+      restoreBar();
+      return;
+    }
   }
   RECT before;
   bool zoomedBefore;

@@ -213,8 +213,9 @@ void dlgStrokeController::TrackStepMenu(CMenu& menu, POINT at) {
 void dlgStrokeController::PostSteps(int button, size_t entry) {
   if (!m_receiver || !m_message || !m_toolBar || entry >= m_steps.size()) return;
   const int n = atoi(m_steps[entry]);
-  // The viewer takes the first step at once and chains the others.
-  if (n != 0) Post(button, n - 1);
+  // The viewer takes the first step at once and chains the others; a negative entry is
+  // one step (it would chain without end).
+  if (n != 0) Post(button, std::max(n, 1) - 1);
 }
 
 void dlgStrokeController::OnStepsBack(UINT id) { PostSteps(1002, id - kMenuBackFirst); }

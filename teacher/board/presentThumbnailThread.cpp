@@ -322,9 +322,10 @@ const Image* presentThumbnailThread::LoadLessonPicture(const CString& path) {
 
 int presentThumbnailThread::RenderText(const ThumbnailJob& job) {
   AppSnapshot app = TakeSnapshot();
+  // Marks that cannot be read (no [Data], too large) leave the text unmarked, as the
+  // enlarged view shows it.
   std::vector<TextMark> marks;
-  if (EqualNoCase(ExtensionOf(job.sourcePath.GetString()), ".ini") && !ReadTextMarksFile(job.sourcePath, &marks))
-    return 0;
+  if (EqualNoCase(ExtensionOf(job.sourcePath.GetString()), ".ini")) ReadTextMarksFile(job.sourcePath, &marks);
   // The text: the newest "s<name up to its last _>*.txt" of the lesson folder.
   CString textPath = FindShownTextFile(app.lessonFolder, job.sourcePath, job.lessonPicturePath);
   FillCanvas(job, RGB(252, 252, 252));

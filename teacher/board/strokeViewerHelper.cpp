@@ -22,6 +22,7 @@ void SafeRelease(T*& p) {
 }  // namespace
 
 StrokeControllerBar* (*strokeViewerHelper::s_createController)(strokeViewerHelper*) = nullptr;
+ViewerWindowTargetSeam* strokeViewerHelper::s_windowTargetSeam = nullptr;
 
 BEGIN_MESSAGE_MAP(strokeViewerHelper, CWnd)
   ON_WM_CREATE()
@@ -110,6 +111,7 @@ void strokeViewerHelper::OnSize(UINT type, int cx, int cy) {
 
 bool strokeViewerHelper::CreateWindowTarget() {
   if (!m_d2dFactory || !m_hWnd) return false;
+  if (s_windowTargetSeam) return s_windowTargetSeam->Create(m_d2dFactory, m_hWnd, TargetType(), &m_windowTarget);
   RECT client;
   ::GetClientRect(m_hWnd, &client);
   const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
@@ -135,6 +137,8 @@ bool strokeViewerHelper::RenderToWindow() {
     if (m_hwndTarget && (m_hwndTarget->CheckWindowState() & D2D1_WINDOW_STATE_OCCLUDED))
       return false;
     ID2D1RenderTarget* target = m_windowTarget;
+    ViewerWindowTargetSeam* seam = m_hwndTarget ? nullptr : s_windowTargetSeam;
+    if (seam && !seam->BeginFrame(m_hWnd, target)) return false;
     target->BeginDraw();
     DrawLayer(target, 0);
     if (m_layer) {
@@ -148,8 +152,9 @@ bool strokeViewerHelper::RenderToWindow() {
     }
     DrawLayer(target, 1);
     HRESULT hr = EndWindowDraw(target);
+    if (seam) seam->EndFrame(m_hWnd, target);
     if (SUCCEEDED(hr)) return true;
-    if (hr != D2DERR_RECREATE_TARGET) return false;
+    if (hr != static_cast<HRESULT>(D2DERR_RECREATE_TARGET)) return false;
     ReleaseWindowTarget();
     DrawLayer(nullptr, 2);
   }
@@ -167,7 +172,7 @@ bool strokeViewerHelper::EnsureLayerBitmap(UINT width, UINT height) {
                                         GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad,
                                         &bitmap)))
     return false;
-  SafeRelease(m_layerTarget);
+  ReleaseLayerTarget();
   SafeRelease(m_layer);
   m_layer = bitmap;
   return true;
@@ -227,16 +232,27 @@ bool strokeViewerHelper::LayerFrame(bool clear, const std::function<int(StrokeRe
       if (right > left && bottom > top) ClearEraserPixels(left, top, right, bottom);
       return result;
     }
-    SafeRelease(m_layerTarget);
-    if (hr != D2DERR_RECREATE_TARGET) return result;
+    ReleaseLayerTarget();
+    if (hr != static_cast<HRESULT>(D2DERR_RECREATE_TARGET)) return result;
   }
   return result;
 }
 
 void strokeViewerHelper::ClearEraserPixels(float left, float top, float right, float bottom) {
   // The layer's pixels cannot be locked while a target draws on it.
-  SafeRelease(m_layerTarget);
+  ReleaseLayerTarget();
   if (m_layer) ClearKeyColourPixels(m_layer, left, top, right, bottom);
+}
+
+void strokeViewerHelper::ReleaseLayerTarget() {
+  if (!m_layerTarget) return;
+  // A cursor's cached brush belongs to the target it was made on, and the next target
+  // may come at the same address: the brushes go with the target.
+  std::vector<StrokeReplayCursor*> sources;
+  CollectSources(sources);
+  for (StrokeReplayCursor* c : sources)
+    if (c) c->ReleaseBrush();
+  SafeRelease(m_layerTarget);
 }
 
 bool strokeViewerHelper::StartStep(bool back, uint64_t wait) {
@@ -333,7 +349,9 @@ LRESULT strokeViewerHelper::OnControllerCommand(WPARAM command, LPARAM count) {
     case 1002:
     case 1008:
       m_playing = StartStep(id == 1002, 0);
-      m_remainingSteps = static_cast<int64_t>(count);
+      // The steps chained after the first; a negative count (a negative [stroke] step)
+      // would chain without end and without a pause.
+      m_remainingSteps = std::max<int64_t>(static_cast<int64_t>(count), 0);
       m_pause = 0;
       break;
     case 1005: {

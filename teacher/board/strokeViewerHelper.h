@@ -42,6 +42,18 @@ class StrokeControllerBar {
   }
 };
 
+// Where the viewers' frames go when a program chooses other than the Direct2D window target
+// on the viewer's window (the base's own). Create makes the target; each frame is drawn
+// between BeginFrame and EndFrame (a target drawing through the window's DC binds it there).
+class ViewerWindowTargetSeam {
+ public:
+  virtual ~ViewerWindowTargetSeam() = default;
+  virtual bool Create(ID2D1Factory* factory, HWND window, D2D1_RENDER_TARGET_TYPE type,
+                      ID2D1RenderTarget** target) = 0;
+  virtual bool BeginFrame(HWND window, ID2D1RenderTarget* target) = 0;
+  virtual void EndFrame(HWND window, ID2D1RenderTarget* target) = 0;
+};
+
 class strokeViewerHelper : public CWnd {
  public:
   strokeViewerHelper();
@@ -52,6 +64,8 @@ class strokeViewerHelper : public CWnd {
   // Makes the control bar for a viewer (its child window, hidden); null while the
   // program has no bar. Tests give a fake one.
   static StrokeControllerBar* (*s_createController)(strokeViewerHelper* viewer);
+  // The window target of every viewer of the program; null: the Direct2D window target.
+  static ViewerWindowTargetSeam* s_windowTargetSeam;
 
   // What lies under the strokes (phase 0), over them (1), or, with a null target
   // (phase 2), the window target was lost: release what was made on it.
@@ -120,6 +134,9 @@ class strokeViewerHelper : public CWnd {
   virtual bool CreateWindowTarget();
   virtual HRESULT EndWindowDraw(ID2D1RenderTarget* target) { return target->EndDraw(); }
   void ReleaseWindowTarget();
+  // Releases the layer's target and every source's brush made on it (not from the
+  // destructor: the sources are gone by then).
+  void ReleaseLayerTarget();
   // Render-target type from [Config] Render.
   D2D1_RENDER_TARGET_TYPE TargetType() const;
 

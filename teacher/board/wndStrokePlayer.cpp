@@ -74,7 +74,7 @@ void wndStrokePlayer::ReleasePictures() {
 }
 
 void wndStrokePlayer::ReleaseLayer() {
-  SafeRelease(m_layerTarget);
+  ReleaseLayerTarget();
   SafeRelease(m_layer);
 }
 

@@ -8,6 +8,7 @@
 #include "stroke/FileMap.h"
 #include "stroke/StrokeSet.h"
 #include "stroke_bytes.h"
+#include "support/stroke_share_drive.h"
 
 using namespace libstroke;
 using namespace strokebytes;
@@ -452,4 +453,117 @@ TEST(StrokeFile, FileMapShowsTheWholeFileAndIsClosedAfterAFailure) {
   EXPECT_EQ(map.m_mapping, nullptr);
   // The first file was let go by the failed open.
   EXPECT_TRUE(DeleteFileW(path.c_str())) << GetLastError();
+}
+
+namespace {
+
+// A stroke file in the temporary folder, whose drive stands in for the school share.
+class StrokeFileOnShare : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StrokeSet set;
+    Stroke* s = set.AddStroke(0xFF0000FF, 3, kStrokePen);
+    s->endTime = 30;
+    s->AddPoint(kPointDown, 1, 2);
+    s->AddPoint(kPointMove, 2, 3);
+    s->AddPoint(kPointUp, 3, 4);
+    bytes_ = Write(set);
+    HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+    DWORD written = 0;
+    WriteFile(file, bytes_.data(), DWORD(bytes_.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  void TearDown() override { DeleteFileW(path_.c_str()); }
+
+  static std::wstring TempPath() {
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    return std::wstring(folder) + L"strk_test_share.stk";
+  }
+
+  std::wstring path_ = TempPath();
+  std::vector<uint8_t> bytes_;
+  StrokeShareDriveSeams share_{path_};
+};
+
+}  // namespace
+
+TEST(StrokeFileShare, UncNamesAndRemoteDrivesAreShares) {
+  StrokeShareDriveSeams share(L"Z:\\");
+  struct Case {
+    const wchar_t* path;
+    bool share;
+  } cases[] = {
+      {L"\\\\server\\share\\U000012\\1.stk", true},
+      {L"//server/share/U000012/1.stk", true},
+      {L"\\\\?\\UNC\\server\\share\\1.stk", true},
+      {L"\\\\?\\unc\\server\\share\\1.stk", true},
+      {L"Z:\\pb_img\\1.stk", true},
+      {L"z:\\pb_img\\1.stk", true},
+      {L"\\\\?\\Z:\\pb_img\\1.stk", true},
+      {L"C:\\pb_img\\1.stk", false},
+      {L"\\\\?\\C:\\pb_img\\1.stk", false},
+      {L"\\\\.\\C:\\pb_img\\1.stk", false},
+      {L"\\\\?\\Volume{0a1b2c3d-0000-0000-0000-000000000000}\\1.stk", false},
+      {L"\\\\?\\UNCLE\\1.stk", false},
+      {L"\\pb_img\\1.stk", false},  // the current drive: made full before it is asked
+      {L"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsSharePath(c.path, &StrokeShareDriveSeams::DriveType), c.share) << c.path;
+  EXPECT_FALSE(IsSharePath(nullptr, &StrokeShareDriveSeams::DriveType));
+}
+
+TEST_F(StrokeFileOnShare, IsReadWholeInOneReadAndNotHeld) {
+  FileMap map;
+  ASSERT_TRUE(map.Open(path_.c_str()));
+  EXPECT_EQ(1, share_.ReadCount());
+  EXPECT_EQ(nullptr, map.m_mapping) << "not mapped";
+  EXPECT_EQ(INVALID_HANDLE_VALUE, map.m_file) << "the share's file is not held";
+  ASSERT_EQ(bytes_.size(), map.m_size);
+  EXPECT_TRUE(std::equal(bytes_.begin(), bytes_.end(), map.m_view));
+  // Another PC may replace the file while its bytes are in use here.
+  EXPECT_TRUE(DeleteFileW(path_.c_str())) << GetLastError();
+  EXPECT_TRUE(std::equal(bytes_.begin(), bytes_.end(), map.m_view));
+  map.Close();
+  EXPECT_EQ(nullptr, map.m_view);
+  EXPECT_EQ(0u, map.m_size);
+}
+
+TEST_F(StrokeFileOnShare, RelativePathReachesTheShareAndALocalDriveKeepsTheMapping) {
+  wchar_t current[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, current);
+  const std::wstring folder = path_.substr(0, path_.find_last_of(L'\\'));
+  SetCurrentDirectoryW(folder.c_str());
+  StrokeSet set;
+  const bool opened = set.Open(L"strk_test_share.stk");
+  SetCurrentDirectoryW(current);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(3u, set.GetPointCount());
+  EXPECT_EQ(1, share_.ReadCount());
+
+  share_.SetRemoteDrive(0);
+  FileMap map;
+  ASSERT_TRUE(map.Open(path_.c_str()));
+  EXPECT_NE(nullptr, map.m_mapping);
+  EXPECT_EQ(1, share_.ReadCount());
+}
+
+TEST_F(StrokeFileOnShare, FileCutShortOrDroppedWhileReadFailsWithNothingKept) {
+  for (StrokeShareDriveSeams::Read read : {StrokeShareDriveSeams::Read::Short, StrokeShareDriveSeams::Read::Dropped}) {
+    share_.SetRead(read);
+    FileMap map;
+    EXPECT_FALSE(map.Open(path_.c_str())) << int(read);
+    EXPECT_EQ(nullptr, map.m_view);
+    EXPECT_EQ(0u, map.m_size);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, map.m_file);
+    StrokeSet set;
+    Preload(set);
+    EXPECT_FALSE(set.Open(path_.c_str()));
+    EXPECT_EQ(0u, set.GetStrokeCount());
+    // The next try reads the file as it now is.
+    share_.SetRead(StrokeShareDriveSeams::Read::Whole);
+    EXPECT_TRUE(set.Open(path_.c_str()));
+    EXPECT_EQ(3u, set.GetPointCount());
+  }
 }

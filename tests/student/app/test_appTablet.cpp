@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "student/app/AtomicFile.h"
 #include "student/app/appTablet.h"
 #include "student/app/ServerReplies.h"
 #include "student/ui/ScreenMode.h"
@@ -196,6 +197,43 @@ TEST_F(AppTablet, DownloadFilesOnlyAreDeleted) {
   }
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder.c_str()));
   RemoveDirectoryW(folder.c_str());
+}
+
+TEST_F(AppTablet, LeftoverTemporaryFilesOfInterruptedWritesGoAtStartUp) {
+  const std::wstring temp = TempFolder();
+  const std::wstring data = temp + L"pallv_left_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+  const std::wstring task = data + L"homework\\e1\\";
+  CreateDirectoryW(data.c_str(), nullptr);
+  CreateDirectoryW((data + L"homework").c_str(), nullptr);
+  CreateDirectoryW(task.c_str(), nullptr);
+  const struct {
+    std::wstring path;
+    bool leftover;
+  } files[] = {
+      {AtomicTempPath(temp + L"pallv_tm_A1.rcv"), true},
+      {AtomicTempPath(temp + L"tbl90007"), true},
+      {AtomicTempPath(task + L"answer.png"), true},
+      {task + L"answer.png", false},
+      {temp + L"pallv_left.~pv", false},  // not of the form
+      {data + L"notes.txt", false},
+  };
+  for (const auto& f : files) {
+    HANDLE h = CreateFileW(f.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h) << replies::EncodeUtf8(f.path);
+    CloseHandle(h);
+  }
+  const CString savedData = theTabletApp.m_dataFolder;
+  theTabletApp.m_dataFolder = data.c_str();
+  theTabletApp.DeleteLeftoverTempFiles();
+  theTabletApp.m_dataFolder = savedData;
+  for (const auto& f : files) {
+    EXPECT_EQ(f.leftover, GetFileAttributesW(f.path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        << replies::EncodeUtf8(f.path);
+    DeleteFileW(f.path.c_str());
+  }
+  RemoveDirectoryW(task.c_str());
+  RemoveDirectoryW((data + L"homework").c_str());
+  RemoveDirectoryW(data.c_str());
 }
 
 TEST_F(AppTablet, TemporaryPaths) {

@@ -18,6 +18,7 @@
 #include "student/app/SchoolClient.h"
 #include "student/app/ServerReplies.h"
 #include "student/app/appTablet.h"
+#include "student/app/d2dControllerSocialReading.h"
 #include "student/app/dlgMainBrowser.h"
 #include "student/app/resource.h"
 #include "student/ui/dlgApBookmark.h"
@@ -201,8 +202,12 @@ TEST_F(MainBrowser, RoutesOpenKeepReplaceAndCloseTheirScreens) {
             return true;
           },
           [&] {
-            if (dlg.m_socialReading.m_confirmUrl.IsEmpty()) return false;
+            // The open screen switches to the page, not only stores it.
+            d2dControllerSocialReading* screen = dlg.m_socialReading.GetSocialReadingController();
+            if (dlg.m_socialReading.m_confirmUrl.IsEmpty() || !screen || screen->GetActiveScene() != 1) return false;
             EXPECT_EQ(Student(L"social-reading-confirm.action?encId=S"), dlg.m_socialReading.m_confirmUrl);
+            EXPECT_EQ(std::wstring(Student(L"social-reading-confirm.action?encId=S").GetString()),
+                      screen->GetConfirmScene()->GetUrl());
             EXPECT_EQ(3, theTabletApp.ScreenMode);
             dlg.Navigate(Student(L"paintboard.action?type=1"));  // no encid: nothing opens
             return true;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,7 @@ const HomeworkSystem kFake = {FakeSystem::Tick, FakeSystem::Sleep, FakeSystem::O
 // The screen with its boxes recorded instead of shown.
 class Homework : public dlgHomework {
  public:
-  std::vector<std::wstring> failures, errors;
+  std::vector<std::wstring> failures, errors, lateResults;
   bool realErrorBox = false;
   d2dSceneHomework* Scene() const {
     return GetHomeworkController() ? GetHomeworkController()->GetTypedScene() : nullptr;
@@ -71,6 +72,7 @@ class Homework : public dlgHomework {
     errors.push_back(text);
     if (realErrorBox) dlgHomework::ShowError(text);
   }
+  void DiscardLateResult(std::unique_ptr<HomeworkResult> result) override { lateResults.push_back(result->message); }
 };
 
 class TestBrowser : public dlgMainBrowser {
@@ -270,7 +272,7 @@ TEST_F(HomeworkDialog, ABodyCutShortKeepsTheOldFile) {
   EXPECT_EQ(2, Run(screen, L"dl-cut"));
   EXPECT_EQ(std::vector<std::wstring>{L"エラーが発生しました。\n\n『サーバーとの通信に失敗しました。』"}, screen.errors);
   EXPECT_EQ("the worksheet of yesterday", ReadBytes(target));
-  EXPECT_EQ(std::vector<std::wstring>{L"homework\\dl-cut\\worksheet.pdf"}, FilesBelow(data));  // no ".tmp"
+  EXPECT_EQ(std::vector<std::wstring>{L"homework\\dl-cut\\worksheet.pdf"}, FilesBelow(data));  // no temporary file
 }
 
 TEST_F(HomeworkDialog, OnlyHarmlessFilesAreOpened) {
@@ -359,4 +361,174 @@ TEST_F(HomeworkDialog, AScreenThatCannotStartEndsWith3) {
   EXPECT_EQ(3, Run(noCorrection, L"t3-x"));
   EXPECT_EQ(std::vector<std::wstring>{L"処理に失敗しました。\n\n『添削データが用意されていません。』"},
             noCorrection.failures);
+}
+
+TEST_F(HomeworkDialog, AScreenEndingMidTransferLetsGoOfItsPicturesHereAndDropsALateResult) {
+  server.SetFault("files/large.bin", Segmented(64 * 1024, 30));
+  Homework screen;
+  ComPtr<d2dSceneHomework> held;  // the worker's scene, looked at after the screen ended
+  Run(screen, L"hw-big", {[&] {
+        d2dSceneHomework* scene = screen.Scene();
+        uint64_t done = 0, total = 0;
+        bool finished = false;
+        if (scene) scene->GetProgress(&done, &total, &finished);
+        if (done == 0) return false;
+        held = scene;
+        // A result that arrives as the main browser navigates away: the screen ends first.
+        PostMessageW(screen.m_hWnd, WM_APP_SCENE_RESULT, 0,
+                     reinterpret_cast<LPARAM>(new HomeworkResult{TRUE, L"late"}));
+        theTabletApp.ScreenMode = 0;
+        return true;
+      }});
+  EXPECT_EQ(nullptr, screen.m_hWnd);
+  ASSERT_TRUE(held);
+  uint64_t done = 0, total = 0;
+  bool finished = false;
+  held->GetProgress(&done, &total, &finished);
+  EXPECT_FALSE(finished);                     // the worker still runs with the scene,
+  EXPECT_EQ(0u, held->GetControlCount());     // whose pictures went on this thread
+  EXPECT_EQ(std::vector<std::wstring>{L"late"}, screen.lateResults);  // freed, nothing done with it
+  EXPECT_TRUE(screen.errors.empty());
+  EXPECT_TRUE(To("homework-end.action").empty());
+  server.Stop();
+  for (int i = 0; i < 400 && !finished; ++i) {
+    Sleep(25);
+    held->GetProgress(&done, &total, &finished);
+  }
+  EXPECT_TRUE(finished);
+}
+
+namespace {
+
+// Handles this thread's messages for a while (a box owned by one of its windows talks to it).
+void PumpAWhile() {
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+// A visible message box of this process showing `text`; null when none came.
+HWND WaitForBox(const wchar_t* text) {
+  struct Search {
+    const wchar_t* text;
+    HWND found;
+  };
+  for (int i = 0; i < 250; ++i) {
+    Search search = {text, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM p) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(p);
+          DWORD process = 0;
+          GetWindowThreadProcessId(window, &process);
+          wchar_t cls[16] = {};
+          GetClassNameW(window, cls, 16);
+          if (process != GetCurrentProcessId() || !IsWindowVisible(window) || lstrcmpW(cls, L"#32770") != 0) return TRUE;
+          EnumChildWindows(
+              window,
+              [](HWND child, LPARAM q) -> BOOL {
+                auto* t = reinterpret_cast<Search*>(q);
+                if (app_test::WindowText(child) != t->text) return TRUE;
+                t->found = GetAncestor(child, GA_ROOT);
+                return FALSE;
+              },
+              p);
+          return s->found ? FALSE : TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.found) return search.found;
+    PumpAWhile();
+  }
+  return nullptr;
+}
+
+// Answers the box and waits until it is gone for good (a later screen must not take it as owner).
+bool CloseBox(HWND box) {
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 250 && IsWindow(box); ++i) PumpAWhile();
+  return !IsWindow(box);
+}
+
+}  // namespace
+
+TEST_F(HomeworkDialog, AProgramToOpenGetsTheFailureBoxAndRunsNothing) {
+  // The main window owns the screens, as in the program; the box is the program's own.
+  CWnd main;
+  main.Attach(CreateWindowExW(0, L"STATIC", L"main", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr,
+                              nullptr, nullptr));
+  theTabletApp.m_pMainWnd = &main;
+  HomeworkSystem system = SystemHomeworkSystem();
+  system.tick = FakeSystem::Tick;
+  system.sleep = FakeSystem::Sleep;
+  system.open = FakeSystem::Open;  // records, never runs anything
+  SetHomeworkSystemForTest(&system);
+  for (const wchar_t* name : {L"run.bat", L"A.BAT", L"a.cmd", L"a.js", L"a.vbs"}) {
+    SCOPED_TRACE(std::string(name, name + wcslen(name)));
+    FakeSystem::Reset();
+    const std::wstring encId = std::wstring(L"hw-open-") + name;
+    Homework screen;
+    EXPECT_EQ(1, Run(screen, encId.c_str()));
+    EXPECT_TRUE(Exists(Folder(encId.c_str()) + name));  // downloaded
+    // The worker refuses it after the screen has ended: the box must outlive the screen.
+    const HWND box = WaitForBox(L"起動に失敗しました。");
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(main.m_hWnd, GetWindow(box, GW_OWNER));
+    EXPECT_TRUE(CloseBox(box));
+    EXPECT_TRUE(FakeSystem::opened.empty());
+  }
+  SetHomeworkSystemForTest(&kFake);
+  theTabletApp.m_pMainWnd = nullptr;
+  DestroyWindow(main.Detach());
+}
+
+TEST_F(HomeworkDialog, ATypeOutsideTheTableAndADeleteOfAFileEndAsTheyShould) {
+  WriteBytes(data + L"homework\\keep.txt", "kept");
+  struct Case {
+    const char* name;
+    const char* reply;  // the server's answer to getHomework
+    INT_PTR result;
+    std::vector<std::wstring> failures;
+  } cases[] = {
+      // The reply's reader refuses the type already, with its own text.
+      {"an unknown type", "{\"type\":\"9\",\"clientHomeworkFilePath\":\"/homework/keep.txt\"}", 3,
+       {L"処理に失敗しました。\n\n『サーバから正しいデータを取得できませんでした。』"}},
+      // The folder to delete is a file: nothing is deleted, and that is no failure.
+      {"a folder that is a file", "{\"type\":\"DEL\",\"clientHomeworkFilePath\":\"/homework/keep.txt\"}", 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fault reply;
+    reply.kind = Fault::Kind::Body;
+    reply.body = c.reply;
+    server.SetFault("homework-async.action", reply);
+    Homework screen;
+    EXPECT_EQ(c.result, Run(screen, L"odd"));
+    EXPECT_EQ(c.failures, screen.failures);
+    EXPECT_TRUE(screen.errors.empty());
+    EXPECT_EQ("kept", ReadBytes(data + L"homework\\keep.txt"));
+  }
+}
+
+TEST_F(HomeworkDialog, AFailedDownloadToOpenStillTriesTheFileAndSaysItCouldNot) {
+  CWnd main;
+  main.Attach(CreateWindowExW(0, L"STATIC", L"main", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr,
+                              nullptr, nullptr));
+  theTabletApp.m_pMainWnd = &main;
+  HomeworkSystem system = SystemHomeworkSystem();  // the shell's own open: the file is not there
+  system.tick = FakeSystem::Tick;
+  system.sleep = FakeSystem::Sleep;
+  SetHomeworkSystemForTest(&system);
+  Fault missing;
+  missing.kind = Fault::Kind::Status;
+  missing.status = 404;
+  server.SetFault("files/homework.txt", missing);
+  Homework screen;
+  EXPECT_EQ(2, Run(screen, L"hw-txt"));
+  EXPECT_EQ(1u, screen.errors.size());
+  EXPECT_FALSE(Exists(Folder(L"hw-txt") + L"homework.txt"));
+  const HWND box = WaitForBox(L"起動に失敗しました。");
+  ASSERT_NE(nullptr, box);
+  EXPECT_TRUE(CloseBox(box));
+  SetHomeworkSystemForTest(&kFake);
+  theTabletApp.m_pMainWnd = nullptr;
+  DestroyWindow(main.Detach());
 }

@@ -263,9 +263,9 @@ TEST_F(PaintboardDialog, LoadPathsFollowTypeDownloadAndExtension) {
       d2dControlPaintboard* canvas = board.Canvas();
       local = board.Controller()->GetLocalPicturePath();
       EXPECT_EQ(c.pictureFetches > 0, !local.empty()) << c.query;
-      if (!local.empty()) EXPECT_TRUE(FileExists(local)) << c.query;
+      if (!local.empty()) { EXPECT_TRUE(FileExists(local)) << c.query; }
       EXPECT_EQ(c.backgroundIsPicture, !canvas->GetBackgroundPicturePath().empty()) << c.query;
-      if (c.backgroundIsPicture) EXPECT_EQ(local, canvas->GetBackgroundPicturePath()) << c.query;
+      if (c.backgroundIsPicture) { EXPECT_EQ(local, canvas->GetBackgroundPicturePath()) << c.query; }
       EXPECT_EQ(c.viewButton, board.Drawing()->GetButton(1)->IsVisible()) << c.query;
       EXPECT_EQ(c.backgroundButton, board.Drawing()->GetButton(6)->IsVisible()) << c.query;
       EXPECT_EQ(c.pictureMode, board.Drawing()->IsPictureMode()) << c.query;
@@ -279,7 +279,7 @@ TEST_F(PaintboardDialog, LoadPathsFollowTypeDownloadAndExtension) {
     EXPECT_EQ(-1, Run(board, c.query)) << c.query;  // ended by the navigation
     EXPECT_EQ(1u, Posts(c.action).size()) << c.query;
     EXPECT_EQ(c.pictureFetches, Gets("/files/distribution.png")) << c.query;
-    if (!local.empty()) EXPECT_FALSE(FileExists(local)) << "the download goes with the screen: " << c.query;
+    if (!local.empty()) { EXPECT_FALSE(FileExists(local)) << "the download goes with the screen: " << c.query; }
   }
 }
 
@@ -566,7 +566,7 @@ TEST_F(PaintboardDialog, AClearedDrawingStaysClearedAfterClosingAndReopening) {
     Run(cleared, c.query);
     // Only the clear question: an empty drawing is no broken file.
     EXPECT_EQ(1u, prompts.asked.size());
-    if (!prompts.asked.empty()) EXPECT_EQ(L"消去確認", prompts.asked[0].title);
+    if (!prompts.asked.empty()) { EXPECT_EQ(L"消去確認", prompts.asked[0].title); }
   }
 }
 

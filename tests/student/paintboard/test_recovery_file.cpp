@@ -7,6 +7,7 @@
 
 #include "student/app/AtomicFile.h"
 #include "student/app/RecoveryFile.h"
+#include "student/app/ServerReplies.h"
 #include "../ui/ui_test_support.h"
 
 using namespace recovery;
@@ -182,4 +183,25 @@ TEST_F(AtomicWrite, TheTemporaryFileNeverMatchesTheRecoveryPattern) {
   HANDLE find = FindFirstFileW((folder + L"\\pallv_pb_*.rcv").c_str(), &found);
   EXPECT_EQ(find, INVALID_HANDLE_VALUE);
   if (find != INVALID_HANDLE_VALUE) FindClose(find);
+}
+
+TEST_F(AtomicWrite, TheTemporaryNameIsOursAndNoLongerThanTheTargets) {
+  // A target within a few characters of MAX_PATH must not get a temporary path beyond it.
+  const wchar_t* names[] = {L"pallv_pb_T1.rcv", L"tbl12345", L"answer.png", L"answer.jpg", L"宿題のテキスト.txt",
+                            L"a.stk.png"};
+  std::vector<std::wstring> temps;
+  for (const wchar_t* name : names) {
+    const std::wstring target = folder + L"\\" + name, temp = AtomicTempPath(target);
+    SCOPED_TRACE(replies::EncodeUtf8(name));
+    EXPECT_EQ(target.size(), temp.size());
+    EXPECT_EQ(0u, temp.compare(0, folder.size() + 1, folder + L"\\"));  // same folder
+    const std::wstring tempName = temp.substr(folder.size() + 1);
+    EXPECT_TRUE(IsAtomicTempName(tempName));
+    EXPECT_FALSE(IsAtomicTempName(name));
+    temps.push_back(temp);
+  }
+  EXPECT_NE(temps[2], temps[3]);  // one stem, two targets
+  // Names shorter than the form's tail get the tail alone.
+  EXPECT_EQ(folder.size() + 1 + kAtomicTempTail, AtomicTempPath(folder + L"\\a.b").size());
+  for (const wchar_t* other : {L"x.~pv", L"ab~GG.~pv", L"answer.tmp", L"~1F.~pvx"}) EXPECT_FALSE(IsAtomicTempName(other));
 }

@@ -155,7 +155,7 @@ TEST(TextMarks, RecordsGoldenAndBoundedReaders) {
   for (const TextCase& c : texts) {
     std::u16string text = u"unchanged";
     EXPECT_EQ(ReadTextRecord(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), &text), c.read);
-    if (c.read) EXPECT_EQ(text, c.text);
+    if (c.read) { EXPECT_EQ(text, c.text); }
   }
 }
 

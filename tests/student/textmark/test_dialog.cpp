@@ -46,16 +46,19 @@ class FakePrompts : public ITextMarkPrompts {
  public:
   int Ask(HWND, const wchar_t* title, const wchar_t* text, const wchar_t*, const wchar_t*) override {
     asked.push_back(std::wstring(title) + L"/" + text);
+    WhileOpen();
     return Next(&answers, 2);
   }
   int Choose(HWND, const wchar_t* title, const std::vector<std::wstring>& rows) override {
     asked.push_back(std::wstring(title) + L"/" + rows[0] + L"," + rows[1]);
+    WhileOpen();
     return Next(&choices, -1);
   }
   int EditText(HWND owner, bool large, int picture, const wchar_t* title, const std::wstring& caption,
                std::wstring* text) override {
     asked.push_back(std::wstring(title) + L"/" + caption + L"/" + *text);
     pictures.push_back(picture);
+    WhileOpen();
     if (real) return real->EditText(owner, large, picture, title, caption, text);
     if (edits.empty()) return 2;
     *text = edits.front();
@@ -69,8 +72,14 @@ class FakePrompts : public ITextMarkPrompts {
   std::deque<int> answers, choices;
   std::deque<std::wstring> edits;
   ITextMarkPrompts* real = nullptr;  // the program's boxes, for the comment box's picture
+  // The display changes under the question of this index (0 first), sent to this window.
+  size_t displayChangeAt = SIZE_MAX;
+  HWND screen = nullptr;
 
  private:
+  void WhileOpen() {
+    if (asked.size() == displayChangeAt + 1 && screen) SendMessageW(screen, WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768));
+  }
   static int Next(std::deque<int>* queue, int otherwise) {
     if (queue->empty()) return otherwise;
     const int a = queue->front();
@@ -480,6 +489,65 @@ TEST_F(TextMarking, DisplayChangeKeepsTheMarksSentOrNot) {
   EXPECT_EQ(std::vector<std::string>{"2,3,sc3,"}, MarksOf(Sends()[0]));
 }
 
+TEST_F(TextMarking, DisplayChangeUnderAnOpenBoxRebuildsOnceTheBoxIsAnswered) {
+  // The tablet turns while a question box of the marking screen is open: the scene that
+  // asked goes on with the answer, then the screen is built again with the result.
+  struct Case {
+    const char* name;
+    const wchar_t* query;
+    std::function<void(Screen&)> act;
+    size_t changeAt;
+    std::deque<int> answers, choices;
+    std::deque<std::wstring> edits;
+    const char* marks;      // after the rebuild
+    const wchar_t* text;    // after the rebuild, null: unchanged
+    int scene;              // the active scene after the rebuild
+  };
+  const auto tapMark = [](Screen& s) { Tap(s, 3); };
+  const Case cases[] = {
+      {"erase all", L"?encId=B1", [](Screen& s) { Click(s, d2dSceneSocialReading::IdEraseAll); }, 0, {1}, {}, {},
+       "", nullptr, 0},
+      {"mark menu left", L"?encId=B2", tapMark, 0, {}, {-1}, {}, "(2,3,0000FF,)", nullptr, 0},
+      {"comment box", L"?encId=B3", tapMark, 1, {}, {0}, {L"memo"}, "(2,3,0000FF,memo)", nullptr, 0},
+      {"erase one mark", L"?encId=B4", tapMark, 1, {1}, {1}, {}, "", nullptr, 0},
+      {"edit text", L"?encId=B5&dmode=1", [](Screen& s) { Click(s, d2dSceneSocialReading::IdEditText); }, 0, {}, {},
+       {L"あいうえお"}, "", L"あいうえお", 0},
+      {"send", L"?encId=B6", [](Screen& s) { Click(s, d2dSceneSocialReading::IdSend); }, 0, {1}, {}, {},
+       "(2,3,0000FF,)", nullptr, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompts = FakePrompts();
+    prompts.answers = c.answers;
+    prompts.choices = c.choices;
+    prompts.edits = c.edits;
+    prompts.displayChangeAt = c.changeAt;
+    const size_t sendsBefore = Sends().size();
+    Screen s;
+    s.steps = {
+        [&] { return View(s) && View(s)->HasLayout() && IsWindowVisible(s.m_hWnd); },
+        [&] {
+          View(s)->AddMark(2, 3, kBlue, nullptr);
+          const ComPtr<d2dControlSocialReading> before(View(s));  // held: its address stays its own
+          prompts.screen = s.m_hWnd;
+          c.act(s);
+          EXPECT_EQ(c.changeAt + 1, prompts.asked.size());
+          EXPECT_TRUE(IsWindow(s.m_hWnd));
+          EXPECT_EQ(c.scene, Controller(s)->GetActiveScene());
+          EXPECT_NE(before.Get(), View(s));  // built again after the box
+          EXPECT_EQ(c.marks, Show(View(s)->GetMarks()));
+          if (c.text) {
+            EXPECT_EQ(c.text, View(s)->GetText());
+          }
+          s.EndScreenMode();
+          return true;
+        },
+    };
+    Run(s, c.query);
+    EXPECT_EQ(sendsBefore + (c.scene == 1 ? 1 : 0), Sends().size());
+  }
+}
+
 TEST_F(TextMarking, RecoveryFileAcrossOpeningsSessionEndAndFailures) {
   // Another task's file goes at the opening; this task's is read and kept.
   std::vector<uint8_t> other, own;
@@ -517,7 +585,7 @@ TEST_F(TextMarking, RecoveryFileAcrossOpeningsSessionEndAndFailures) {
   textmarks::ReadMarkRecords(r.marks, r.marksSize, &read);
   EXPECT_EQ("(1,2,0000FF,k)(5,1,FF0000,)", Show(read));
   for (const std::wstring& name : ui_test::FilesIn(s_folder.substr(0, s_folder.size() - 1)))
-    EXPECT_EQ(std::wstring::npos, name.find(L".tmp")) << std::string(name.begin(), name.end());
+    EXPECT_FALSE(IsAtomicTempName(name)) << std::string(name.begin(), name.end());
 
   // A broken file of the task: a box says so, nothing is restored, the file goes.
   const std::string broken = std::string("PALLAVINE-TMRCV\0", 16) + "ENCID ";
@@ -612,4 +680,76 @@ TEST_F(TextMarking, EraseAllIsNotUndoneByTheKeptFile) {
     return true;
   }};
   Run(again, L"?encId=K1");
+}
+
+TEST_F(TextMarking, ALineFeedAloneTakesNoMarkAndAMarkPastTheEndStillOpensItsMenu) {
+  // The stand-in's text is 34 characters, its line feed at 16; the kept mark (30, 10) runs
+  // six characters past the end.
+  const std::vector<TextMarkRange> marks = {TextMarkRange{30, 10, kBlue, u""}};
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(textmarks::BuildFile(u"L1", &marks, nullptr, &file));
+  ASSERT_TRUE(WriteFileAtomically(RecoveryFile(L"L1"), file.data(), file.size()));
+  prompts.choices = {0};
+  prompts.edits = {L"end"};
+  Screen s;
+  std::wstring tail;
+  s.steps = {
+      [&] { return View(s) && View(s)->HasLayout() && IsWindowVisible(s.m_hWnd); },
+      [&] {
+        EXPECT_EQ(34u, View(s)->GetText().size());
+        tail = View(s)->GetText().substr(30);
+        EXPECT_EQ(L'\n', View(s)->GetText().at(16));
+        EXPECT_TRUE(Drag(s, 16, 16));
+        EXPECT_EQ("(30,10,0000FF,)", Show(View(s)->GetMarks()));
+        Tap(s, 32);
+        EXPECT_EQ("(30,10,0000FF,end)", Show(View(s)->GetMarks()));
+        s.EndScreenMode();
+        return true;
+      },
+  };
+  Run(s, L"?encId=L1");
+  ASSERT_EQ(2u, prompts.asked.size());
+  // The comment box names the marked characters there are.
+  EXPECT_EQ(L"コメント入力/" + tail + L"/", prompts.asked[1]);
+}
+
+TEST_F(TextMarking, AFailedTextRequestLeavesAnEmptyViewAndSaysNothing) {
+  standin::Fault broken;
+  broken.kind = standin::Fault::Kind::Status;
+  broken.status = 500;
+  server.SetFault("classworkstudent/social-reading-async.action", broken);
+  Screen s;
+  s.steps = {[&] {
+    if (!View(s) || !IsWindowVisible(s.m_hWnd)) return false;
+    EXPECT_TRUE(View(s)->GetText().empty());
+    EXPECT_TRUE(View(s)->GetMarks().empty());
+    EXPECT_EQ(0, Controller(s)->GetActiveScene());
+    s.EndScreenMode();
+    return true;
+  }};
+  Run(s, L"?encId=T1");
+  EXPECT_TRUE(prompts.asked.empty());
+  EXPECT_TRUE(prompts.notices.empty());
+  EXPECT_TRUE(s.failures.empty());
+}
+
+TEST_F(TextMarking, OpeningOnTheConfirmationPageKeepsTheRecoveryFiles) {
+  // Mode 3 shows marks already sent: the task's file and the others stay as they are.
+  const std::vector<TextMarkRange> marks = {TextMarkRange{1, 2, kBlue, u"k"}};
+  std::vector<uint8_t> own, other;
+  ASSERT_TRUE(textmarks::BuildFile(u"M3", &marks, nullptr, &own));
+  ASSERT_TRUE(textmarks::BuildFile(u"OTHER3", &marks, nullptr, &other));
+  ASSERT_TRUE(WriteFileAtomically(RecoveryFile(L"M3"), own.data(), own.size()));
+  ASSERT_TRUE(WriteFileAtomically(RecoveryFile(L"OTHER3"), other.data(), other.size()));
+  Screen s;
+  const std::wstring base = theTabletApp.GetBaseUrl().GetString();
+  s.m_confirmUrl = (base + L"slatehouse/classworkstudent/social-reading-confirm.action?encId=M3").c_str();
+  s.steps = {[&] {
+    if (!Controller(s) || Controller(s)->GetActiveScene() != 1) return false;
+    s.EndScreenMode();
+    return true;
+  }};
+  Run(s, L"?encId=M3", 3);
+  EXPECT_EQ(std::string(own.begin(), own.end()), ui_test::ReadFileBytes(RecoveryFile(L"M3")));
+  EXPECT_EQ(std::string(other.begin(), other.end()), ui_test::ReadFileBytes(RecoveryFile(L"OTHER3")));
 }

@@ -176,7 +176,7 @@ TEST(UspLineBreaker, EveryCharacterLandsOnExactlyOneLineThatFits) {
       for (int run : line.runs)
         for (int i = 0; i < shaper.shaped[run].count; ++i) width += widths[shaper.shaped[run].first + i];
       // Too long only when one character alone is wider than the line.
-      if (line.count > 1) EXPECT_LE(width, lineLength) << "round " << round;
+      if (line.count > 1) { EXPECT_LE(width, lineLength) << "round " << round; }
       expectedFirst += line.count;
     }
     ASSERT_EQ(n, expectedFirst) << "round " << round;

@@ -293,6 +293,57 @@ TEST(UspTextLayout, ClearEmptiesTheLayout) {
   EXPECT_FALSE(layout.GetRangeRects(0, 1, &rects));
 }
 
+namespace {
+
+// Columns with ink, as the first and last x; {-1, -1} without ink.
+std::pair<int, int> InkColumns(HDC probe, int width, int height) {
+  GdiFlush();
+  std::pair<int, int> ink = {-1, -1};
+  for (int x = 0; x < width; ++x)
+    for (int y = 0; y < height; ++y)
+      if (GetRValue(GetPixel(probe, x, y)) < 128) {
+        if (ink.first < 0) ink.first = x;
+        ink.second = x;
+        break;
+      }
+  return ink;
+}
+
+bool RunsUnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+}  // namespace
+
+// The text-marking view fills a mark's line band and draws the glyph row across it on a
+// quarter-turned context: both must land in the same band.
+TEST(UspTextLayout, OnAQuarterTurnTheGlyphRowStaysInItsLineBand) {
+  const int size = 240;
+  MemoryDc dc(size, size, kVerticalGothic, 48);
+  UspTextLayout layout;
+  layout.SetLineHeight(72);
+  ASSERT_TRUE(layout.Layout(dc.Get(), L"■■", 200));
+  const int fontHeight = layout.GetFontHeight(), row = (72 - fontHeight) / 2;
+  SetGraphicsMode(dc.Get(), GM_ADVANCED);
+  XFORM turn = {0, 1, -1, 0, 200, 10};  // the layout's y runs leftwards from x = 200
+  ASSERT_TRUE(SetWorldTransform(dc.Get(), &turn));
+  SetBkMode(dc.Get(), TRANSPARENT);
+  ASSERT_TRUE(layout.Draw(dc.Get(), 0, 0));
+  ModifyWorldTransform(dc.Get(), nullptr, MWT_IDENTITY);
+  const std::pair<int, int> ink = InkColumns(dc.Get(), size, size);
+  ASSERT_GE(ink.first, 0);
+  const int bandLeft = 200 - 72, bandRight = 200;  // the first line's band, turned
+  if (RunsUnderWine() && ink.second > bandRight) {
+    // Wine draws top-aligned text under a rotating world transform with its baseline at
+    // the reference point: the glyphs stand wholly beyond the row's top edge, about half a
+    // band right of it (the marks and hit tests, which follow the layout, stay in the band).
+    // Windows draws the row in the band.
+    EXPECT_GE(ink.first, bandRight - row - 2);
+    GTEST_SKIP() << "Wine places turned top-aligned glyphs by their baseline (ink x " << ink.first << ".."
+                 << ink.second << ", band " << bandLeft << ".." << bandRight << ")";
+  }
+  EXPECT_GE(ink.first, bandLeft + row - 2);
+  EXPECT_LE(ink.second, bandRight - row + 2);
+}
+
 TEST(UspTextLayout, ScreenshotOfVerticalTextWithAMarkedRange) {
   const int width = 520, height = 400;
   MemoryDc dc(width, height, kVerticalGothic, 36);
@@ -307,8 +358,8 @@ TEST(UspTextLayout, ScreenshotOfVerticalTextWithAMarkedRange) {
   SetGraphicsMode(dc.Get(), GM_ADVANCED);
   XFORM turn = {0, 1, -1, 0, static_cast<FLOAT>(width - 20), 20};
   ASSERT_TRUE(SetWorldTransform(dc.Get(), &turn));
-  // The range's rectangles are line bands; where the vertical face puts its glyphs
-  // across the band is the face's (under Wine they sit towards the band's right).
+  // The range's rectangles are line bands; under Wine the glyph rows stand beyond their
+  // bands to the right (see OnAQuarterTurnTheGlyphRowStaysInItsLineBand).
   std::vector<RECT> rects;
   ASSERT_TRUE(layout.GetRangeRects(7, 14, &rects));  // "ある山のふもとに、おじいさん"
   EXPECT_GE(rects.size(), 2u);

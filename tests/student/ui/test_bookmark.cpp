@@ -73,6 +73,11 @@ TEST(Bookmark, RowsFollowTheSettings) {
       {"a negative count reads as none", "[config]\r\nbookmark=-3\r\n[start]\r\nurl=s\r\n[bookmark1]\r\nurl=a\r\n",
        {{L"", L"s"}}},
       {"a count that is no number reads as none", "[config]\r\nbookmark=many\r\n[bookmark1]\r\nurl=a\r\n", {}},
+      // A mistyped count reads up to section 999 and no further (nor for ever).
+      {"a count beyond 999 stops there", "[config]\r\nbookmark=5000\r\n[bookmark999]\r\nurl=last\r\n"
+                                         "[bookmark1000]\r\nurl=far\r\n",
+       {{L"", L"last"}}},
+      {"the largest count", "[config]\r\nbookmark=2147483647\r\n[bookmark1]\r\nurl=a\r\n", {{L"", L"a"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -238,6 +238,12 @@ TEST_F(WlanChoice, TheConfigurationIsReadAsWritten) {
        true,
        {L"c"}},
       {"beyond max is not read", {{L"config", L"max", L"1"}, {L"server2", L"ssid", L"b"}}, false, {}},
+      // A mistyped max reads up to section 999 and no further (nor for ever).
+      {"a max beyond 999 stops there",
+       {{L"config", L"max", L"5000"}, {L"server999", L"ssid", L"last"}, {L"server1000", L"ssid", L"far"}},
+       true,
+       {L"last"}},
+      {"the largest max", {{L"config", L"max", L"2147483647"}, {L"server1", L"ssid", L"a"}}, true, {L"a"}},
   };
   for (const Case& c : cases) {
     DeleteFileW(file.c_str());
@@ -284,6 +290,23 @@ TEST_F(WlanChoice, TheListShowsEveryEntryWithItsBars) {
                                          for (int i = 0; i < 6; ++i)
                                            EXPECT_EQ(litBars[i], LitBarsOnScreen(chooser, shot, i)) << values[i];
                                          EXPECT_TRUE(scene->HasTimer());  // polling every 30 s
+                                         // "おわる", a real button over the scene, shows in the top left.
+                                         HWND end = GetDlgItem(chooser.m_hWnd, IDOK);
+                                         EXPECT_TRUE(end && IsWindowVisible(end));
+                                         EXPECT_EQ(L"おわる", app_test::WindowText(end));
+                                         RECT button, window;
+                                         GetWindowRect(end, &button);
+                                         GetWindowRect(chooser.m_hWnd, &window);
+                                         const COLORREF face = GetSysColor(COLOR_BTNFACE);
+                                         int facePixels = 0;
+                                         for (LONG y = button.top; y < button.bottom; ++y)
+                                           for (LONG x = button.left; x < button.right; ++x) {
+                                             const BYTE* p = &shot.bgr[(static_cast<size_t>(y - window.top) * shot.width +
+                                                                        (x - window.left)) * 3];
+                                             if (p[2] == GetRValue(face) && p[1] == GetGValue(face) && p[0] == GetBValue(face))
+                                               ++facePixels;
+                                           }
+                                         EXPECT_GT(facePixels, (button.right - button.left) * (button.bottom - button.top) / 3);
                                          chooser.PostMessage(WM_COMMAND, IDOK, 0);  // "おわる"
                                          return true;
                                        }});
@@ -393,11 +416,38 @@ TEST_F(WlanChoice, StartUpAndExit) {
   EXPECT_TRUE(theTabletApp.ChooseAccessPointAndStartUrl(&start));
   EXPECT_EQ(CString(L"http://a.example/"), start);
   EXPECT_EQ(FakeRadio::interfaces[0].first, theTabletApp.m_wlanInterface);
-  EXPECT_TRUE(DisconnectWlan(theTabletApp.m_wlanInterface));
+  // The program's end lets go of the access point it connected to.
+  theTabletApp.ExitInstance();
+  AfxOleInit();  // the test program goes on with OLE
   EXPECT_EQ(FakeRadio::interfaces[0].first, FakeRadio::disconnected);
+  EXPECT_EQ(1, FakeRadio::disconnects);
   EXPECT_FALSE(DisconnectWlan(GUID_NULL));
   EXPECT_EQ(1, FakeRadio::disconnects);
   theTabletApp.m_wlanInterface = GUID_NULL;
+
+  // "おわる" ends the start-up; no wireless interface at all (result 2) goes on with the
+  // configured start page.
+  const std::wstring settings = file + L".config.ini";
+  theTabletApp.UseProfileFile(settings.c_str());
+  WritePrivateProfileStringW(L"start", L"url", L"http://start.example/", settings.c_str());
+  FakeRadio::networks = {{"class-a", 7, 4, 60}, {"class-b", 7, 4, 60}};
+  Ini(L"config", L"max", L"2");
+  {
+    Steps end({[] {
+      HWND chooser = app_test::FindThreadWindow(nullptr);
+      if (!chooser) return false;
+      PostMessageW(chooser, WM_COMMAND, IDOK, 0);
+      return true;
+    }});
+    EXPECT_FALSE(theTabletApp.ChooseAccessPointAndStartUrl(&start));
+    EXPECT_TRUE(end.Done());
+  }
+  EXPECT_EQ(GUID_NULL, theTabletApp.m_wlanInterface);
+  FakeRadio::interfaces.clear();
+  EXPECT_TRUE(theTabletApp.ChooseAccessPointAndStartUrl(&start));
+  EXPECT_EQ(CString(L"http://start.example/"), start);
+  EXPECT_EQ(GUID_NULL, theTabletApp.m_wlanInterface);
+  DeleteFileW(settings.c_str());
 }
 
 // The system's own table: Wine has no wireless interface (and aborts on a connect or a

@@ -13,7 +13,7 @@ CString PrepareTestProgramFolder() {
   CString folder;
   folder.Format("%stavlumora_theapp_%lu", temp, GetCurrentProcessId());
   CreateDirectoryA(folder, nullptr);
-  // Wine hands process ids out again: an earlier program's settings would carry over.
+  // Wine reuses process ids: a folder left by an earlier run must not lend it its settings.
   DeleteFileA(folder + "\\DODAZOZUV.INI");
   WritePrivateProfileStringA("system", "log", "INFO", folder + "\\DODAZOZUV.INI");
   return folder;

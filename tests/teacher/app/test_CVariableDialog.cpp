@@ -183,8 +183,8 @@ TEST(CVariableDialog, KeepForegroundTimerBringsTheScreenBackOnlyFromOthers) {
     if (front != want) GTEST_SKIP() << "the window system did not hand the foreground over";
     screen.SendMessage(WM_TIMER, c.timer);
     EXPECT_EQ(c.brought, topmost());
-    if (c.brought) EXPECT_EQ(screen.m_hWnd, GetActiveWindow());
-    if (!c.front) EXPECT_EQ(ownBox, GetActiveWindow()) << "the box keeps its keys";
+    if (c.brought) { EXPECT_EQ(screen.m_hWnd, GetActiveWindow()); }
+    if (!c.front) { EXPECT_EQ(ownBox, GetActiveWindow()) << "the box keeps its keys"; }
   }
   DestroyWindow(ownBox);
   screen.DestroyWindow();

@@ -251,11 +251,11 @@ TEST_F(QuizTest, MirroredQuizFollowsThePendingKindWithoutTheSetUp) {
       EXPECT_EQ(c.index, index);
     }
     EXPECT_EQ(c.modeless, bar->m_childTool != nullptr);
-    if (c.modeless) EXPECT_STREQ(c.id, bar->m_childTool->m_practiceText.GetString());
+    if (c.modeless) { EXPECT_STREQ(c.id, bar->m_childTool->m_practiceText.GetString()); }
     EXPECT_EQ(c.actions, Actions());
     bar->OnToolClosed();
     EXPECT_EQ(0, theApp.PendingWindowKind() == WindowKindAnalyzerStart);
-    if (c.pending == 8) EXPECT_EQ(0, theApp.Activity());
+    if (c.pending == 8) { EXPECT_EQ(0, theApp.Activity()); }
   }
 }
 
@@ -397,6 +397,6 @@ TEST_F(QuizTest, BoardTimerBlockIsReadWithinItsSizeAndNeedsSevenFields) {
     });
     EXPECT_EQ(0, bar->SendMessage(WM_APP + 13, 0, reinterpret_cast<LPARAM>(block)));
     EXPECT_EQ(c.shown, shown);
-    if (c.shown) EXPECT_EQ(c.background, state.colors[0] & 0xFFFFFFu);
+    if (c.shown) { EXPECT_EQ(c.background, state.colors[0] & 0xFFFFFFu); }
   }
 }

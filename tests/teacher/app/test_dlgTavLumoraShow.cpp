@@ -1,6 +1,8 @@
 // The tool bar's area capture (1005), camera (32794), text delivery (32788 to 32790) and
 // slide show (1008) through the real bar: the stand-in school server, file dialogs answered
 // by the test, a blackboard PC of the test's own, and the helper program as the show.
+#include "support/BoardFixture.h"
+
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -15,7 +17,6 @@
 #include "teacher/app/CMiniBtn.h"
 #include "classlib/filedialog.h"
 #include "classlib/sync.h"
-#include "support/BoardFixture.h"
 #include "support/temp_folder.h"
 #include "teacher/app/MonitorLayout.h"
 #include "teacher/app/appTavLumora.h"
@@ -304,7 +305,7 @@ TEST_F(BarShowTest, ToggleModeAreaButtonWritesTheCommentOrRefuses) {
     driver.At(300, [&](CWnd* box) {
       areaOpened = dynamic_cast<FULLSCREEN*>(box) != nullptr;
       shown = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
-      if (c.activity == ActPractice) EXPECT_TRUE(SaveWindowShot(box->GetSafeHwnd(), "toolbar_area_refused.png"));
+      if (c.activity == ActPractice) { EXPECT_TRUE(SaveWindowShot(box->GetSafeHwnd(), "toolbar_area_refused.png")); }
       static_cast<CDialog*>(box)->EndDialog(IDCANCEL);
     });
     Command(IDC_BAR_AREA);
@@ -571,7 +572,7 @@ TEST_F(BarTextTest, HandOffCopyTextAndCancelledChoice) {
     Command(32789);
     EXPECT_TRUE(Chooser::Asked().empty());
     EXPECT_EQ(autoSend ? Strings{"social start"} : Strings{}, Sent());
-    if (autoSend) EXPECT_EQ("/copy.txt/", LastRequest().Field("distributionTextPath"));
+    if (autoSend) { EXPECT_EQ("/copy.txt/", LastRequest().Field("distributionTextPath")); }
     fixture.server.ClearRequests();
   }
   theApp.m_dataFolder.Empty();

@@ -374,44 +374,156 @@ TEST_F(PenPickers, CurrentSizeIsPreselectedWhenListed) {
     }});
     EXPECT_EQ(0, picker.DoModal());
     EXPECT_EQ(c.selected, selected) << c.current;
-    if (!c.selected.empty()) EXPECT_GE(top, 0);
+    if (!c.selected.empty()) { EXPECT_GE(top, 0); }
     // A cancel hands back what it was given.
     EXPECT_EQ(c.current, picker.m_value);
   }
 }
 
-TEST_F(PenPickers, ReleaseOnAnItemChoosesItBelowTheItemsNothing) {
-  DlgSelectEraserSizeC picker;
-  picker.m_backBrush.CreateSolidBrush(picker.m_backColour);
-  picker.m_value = 18;
-  HWND list = nullptr;
-  int afterBelow = -1;
+// A tap chooses its item; a press on an item released below the items chooses the
+// pressed one too: the list reports its selection at the release.
+TEST_F(PenPickers, ReleaseOnOrBelowTheItemsChoosesThePressedItem) {
+  struct Case {
+    const char* pressed;
+    bool below;
+  } cases[] = {{"27", false}, {"5", true}};
+  for (const Case& c : cases) {
+    DlgSelectEraserSizeC picker;
+    picker.m_backBrush.CreateSolidBrush(picker.m_backColour);
+    picker.m_value = 18;
+    HWND window = nullptr;
+    Script script({
+        [&] { return Shown(WindowKindEraserSize) != nullptr; },
+        Wait(10),
+        [&] {
+          CWnd* shown = Shown(WindowKindEraserSize);
+          if (!shown) return false;
+          window = shown->m_hWnd;
+          HWND list = GetDlgItem(window, 1081);
+          if (!c.below) {
+            EXPECT_TRUE(SaveWindowShot(shown->m_hWnd, ShotPath("eraser_size_picker.png").c_str()));
+            TapItem(list, IndexOf(list, c.pressed));
+            return true;
+          }
+          RECT last, client;
+          SendMessageA(list, LB_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&last));
+          GetClientRect(list, &client);
+          EXPECT_LT(last.bottom + 5, client.bottom) << "the list has no room below its items";
+          PressAndRelease(list, IndexOf(list, c.pressed), {(last.left + last.right) / 2, last.bottom + 5});
+          return true;
+        },
+        Wait(25),
+        [&] {
+          // Not chosen: the picker is still open.
+          if (IsWindow(window)) PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+          return true;
+        },
+    });
+    EXPECT_EQ(1, picker.DoModal()) << c.pressed;
+    EXPECT_EQ(atoi(c.pressed), picker.m_value);
+  }
+}
+
+// The list chooses as soon as its selection changes or an item is double-clicked: by the
+// arrow keys, by a press on one item released on another, by a double click on the
+// item already selected.
+TEST_F(PenPickers, SelectionChangeOrDoubleClickChoosesAtOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(HWND list)> act;
+    int chosen;
+  } cases[] = {
+      {"arrow key down", [](HWND list) { SendMessageA(list, WM_KEYDOWN, VK_DOWN, 0); }, 27},
+      {"pressed on 5, released on 9",
+       [](HWND list) {
+         RECT from, to;
+         SendMessageA(list, LB_GETITEMRECT, IndexOf(list, "5"), reinterpret_cast<LPARAM>(&from));
+         SendMessageA(list, LB_GETITEMRECT, IndexOf(list, "9"), reinterpret_cast<LPARAM>(&to));
+         const LPARAM down = MAKELPARAM((from.left + from.right) / 2, (from.top + from.bottom) / 2);
+         const LPARAM up = MAKELPARAM((to.left + to.right) / 2, (to.top + to.bottom) / 2);
+         SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, down);
+         SendMessageA(list, WM_MOUSEMOVE, MK_LBUTTON, up);
+         SendMessageA(list, WM_LBUTTONUP, 0, up);
+       },
+       9},
+      {"double click on the selected 18",
+       [](HWND list) {
+         RECT r;
+         SendMessageA(list, LB_GETITEMRECT, IndexOf(list, "18"), reinterpret_cast<LPARAM>(&r));
+         SendMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+       },
+       18},
+  };
+  for (const Case& c : cases) {
+    DlgSelectEraserSizeC picker;
+    picker.m_value = 18;
+    HWND window = nullptr;
+    Script script({
+        [&] {
+          CWnd* shown = Shown(WindowKindEraserSize);
+          if (!shown) return false;
+          window = shown->m_hWnd;
+          c.act(GetDlgItem(window, 1081));
+          return true;
+        },
+        Wait(25),
+        [&] {
+          // Not chosen: the picker is still open.
+          if (IsWindow(window)) PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+          return true;
+        },
+    });
+    EXPECT_EQ(1, picker.DoModal()) << c.name;
+    EXPECT_EQ(c.chosen, picker.m_value) << c.name;
+  }
+}
+
+// "OK" with nothing selected: the box belongs to the picker, so the picker takes no keys
+// while it is open (no second box) and its keep-in-front timer leaves the box in front.
+TEST_F(PenPickers, NoSelectionBoxIsThePickersOwnAndStaysInFront) {
+  g_appBoxHook = nullptr;
+  DlgSelectLineWidthC picker;
+  picker.m_value = 2;  // not listed: nothing selected
+  HWND window = nullptr;
+  static HWND box;
+  box = nullptr;
   Script script({
-      [&] { return Shown(WindowKindEraserSize) != nullptr; },
-      Wait(10),
       [&] {
-        CWnd* shown = Shown(WindowKindEraserSize);
+        CWnd* shown = Shown(WindowKindLineWidth);
         if (!shown) return false;
-        list = GetDlgItem(shown->m_hWnd, 1081);
-        EXPECT_TRUE(SaveWindowShot(shown->m_hWnd, ShotPath("eraser_size_picker.png").c_str()));
-        // Pressed on "5", released in the empty part of the list below "27".
-        RECT last, client;
-        SendMessageA(list, LB_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&last));
-        GetClientRect(list, &client);
-        EXPECT_LT(last.bottom + 5, client.bottom) << "the list has no room below its items";
-        PressAndRelease(list, 1, {(last.left + last.right) / 2, last.bottom + 5});
+        window = shown->m_hWnd;
+        PostMessageA(window, WM_COMMAND, IDOK, 0);
         return true;
       },
       [&] {
-        // Posted commands come first: still open after a round of them.
-        afterBelow = IsWindowVisible(GetParent(list)) ? 1 : 0;
-        TapItem(list, IndexOf(list, "27"));
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND w, LPARAM picker) -> BOOL {
+              char title[32] = {};
+              GetWindowTextA(w, title, sizeof title);
+              if (w != reinterpret_cast<HWND>(picker) && IsWindowVisible(w) && strcmp(title, "TavLumora") == 0) box = w;
+              return box == nullptr;
+            },
+            reinterpret_cast<LPARAM>(window));
+        if (!box) return false;
+        EXPECT_EQ(window, GetWindow(box, GW_OWNER));
+        EXPECT_FALSE(IsWindowEnabled(window)) << "the picker takes no keys while its box is open";
+        SendMessageA(window, WM_TIMER, CVariableDialog::kForegroundTimer, 0);
+        EXPECT_NE(window, GetForegroundWindow()) << "the timer took the front from the box";
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        return true;
+      },
+      [&] {
+        if (IsWindow(box)) return false;
+        EXPECT_TRUE(IsWindowEnabled(window));
+        EXPECT_TRUE(IsWindowVisible(window));
+        PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
         return true;
       },
   });
-  EXPECT_EQ(1, picker.DoModal());
-  EXPECT_EQ(1, afterBelow);
-  EXPECT_EQ(27, picker.m_value);
+  EXPECT_EQ(0, picker.DoModal());
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(2, picker.m_value);
 }
 
 TEST_F(PenPickers, OkWithoutSelectionAsksAndStaysOpen) {
@@ -566,6 +678,9 @@ class GridPenCommands : public Board {
     Board::SetUp();
     if (theApp.CopyWindowStack().empty()) theApp.PushWindow(nullptr, WindowKindToolBar);
     theApp.WriteProfileString("Editer", "LineWidth", "5,9,100");
+    // The grid's layer starts from the pen settings' defaults, whatever an earlier layer
+    // wrote back (the settings file outlives a run whose process id comes again).
+    for (const char* key : {"PenLarge", "PenColor", "eraser"}) theApp.WriteProfileString("system", key, nullptr);
   }
   void TearDown() override {
     Board::TearDown();
@@ -600,7 +715,7 @@ TEST_F(GridPenCommands, EachCommandOpensItsPickerOnTheLayersValueAndStoresTheCho
     Script script({Choose(c.command, c.choice, &preselected)});
     grid.SendMessage(WM_COMMAND, c.command, 0);
     EXPECT_TRUE(script.Done()) << c.command;
-    if (c.choice) EXPECT_EQ(c.preselected, preselected) << c.command << " " << c.choice;
+    if (c.choice) { EXPECT_EQ(c.preselected, preselected) << c.command << " " << c.choice; }
     EXPECT_EQ(c.after, Of(grid.m_drawingLayer)) << c.command << " " << (c.choice ? c.choice : "cancel");
     EXPECT_EQ(screens, theApp.CopyWindowStack().size());
   }
@@ -643,7 +758,7 @@ TEST(PenCommandLayers, OverlayLayerIsTheOneShownAndBothKeepTheChoice) {
     std::string preselected;
     Script script({Choose(c.command, c.choice, &preselected)});
     EXPECT_EQ(c.choice != nullptr, ChoosePenSetting(c.command, nullptr, &overlay, own));
-    if (c.choice) EXPECT_EQ(c.preselected, preselected) << c.command;
+    if (c.choice) { EXPECT_EQ(c.preselected, preselected) << c.command; }
     EXPECT_EQ(c.overlayAfter, Of(overlay)) << c.command;
     EXPECT_EQ(c.ownAfter, Of(own)) << c.command;
   }

@@ -88,7 +88,7 @@ TEST(PrintLayout, TextFillingBothColumnsStopsAtTheEndOfTheSecond) {
   int drawn = 0;
   for (const PlacedChar& c : placed) {
     drawn += c.drawn;
-    if (c.drawn && c.x >= 50) EXPECT_LE(c.y, 20);
+    if (c.drawn && c.x >= 50) { EXPECT_LE(c.y, 20); }
   }
   EXPECT_EQ(6, drawn);
 }

@@ -122,6 +122,24 @@ TEST_F(ViewTest, ReplayHandsThePlayerItsInputs) {
   EXPECT_EQ(kStrokePlayerId, static_cast<UINT>(GetDlgCtrlID(view_->m_player->m_hWnd)));
 }
 
+// The player clears to the work's colour; a work without one lies on white, as in the
+// picture case, so that black ink stays visible.
+TEST_F(ViewTest, ReplayBackgroundIsTheWorksColourOrWhite) {
+  std::string work = AddFile("s000123_20140501.png", MakeSolidPng(466, 273, RGB(200, 0, 0)));
+  lesson_folder::WriteBytes(lesson_folder::Stem(work) + ".stk", kStrokes);
+  struct Case {
+    COLORREF colour;
+    COLORREF rgb;
+  } cases[] = {{RGB(0x11, 0x22, 0x33), 0x112233u}, {kCellNoColour, 0xFFFFFFu}, {RGB(0, 0, 0), 0u}};
+  for (const Case& c : cases) {
+    MadePlayers().clear();
+    Open(work, c.colour);
+    ASSERT_EQ(1u, MadePlayers().size()) << std::hex << c.colour;
+    EXPECT_EQ(c.rgb, MadePlayers()[0].backgroundRgb) << std::hex << c.colour;
+    Close();
+  }
+}
+
 // The program's own player replays the strokes over the picture, its bar at hand.
 TEST_F(ViewTest, ProgramPlayerReplaysWithItsBar) {
   g_createStrokePlayer = CreateStrokePlayer;

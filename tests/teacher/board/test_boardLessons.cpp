@@ -148,6 +148,25 @@ TEST_F(Lessons, StepsWalkTheNumberedLessonsAcrossGapsAndTheFilter) {
   theApp.WriteProfileString("Config", "ViewLesson", nullptr);
 }
 
+// "前へ" with a lesson path without the "\{<}\" marker: nothing older to look for, the
+// lesson is only read again, with no box.
+TEST_F(Lessons, BackWithoutTheNumberedMarkerOnlyReloads) {
+  MakeLesson(root_, "3", 3, "0", 30);
+  std::string five = MakeLesson(root_, "5", 5, "0", 50);
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_subjectScreenPath = five.c_str();
+  }
+  Open(false);
+  ASSERT_EQ(Folder(), five);
+  ASSERT_EQ(Cells(), 5);
+  Boxes boxes;
+  Command(1035);
+  EXPECT_EQ(Folder(), five);
+  EXPECT_EQ(Cells(), 5);
+  EXPECT_EQ(std::vector<std::string>{}, boxes.m_texts);
+}
+
 TEST_F(Lessons, StartSwitchesTheModeOnlyWhenAskedWithNothingRunning) {
   std::string textRoot = temp_.Path() + "share\\tm_img\\";
   lesson_folder::MakeFolders(textRoot);
@@ -283,9 +302,7 @@ TEST_F(Lessons, EmphasisAndSelectColourMachines) {
     EXPECT_EQ(theApp.m_emphasisState, s.emphasis) << i;
     EXPECT_EQ(board_->m_grid.m_selectColor, s.selectColour) << i;
     EXPECT_EQ(Visible(1034), s.colourShown) << i;
-    if (s.id == 1034 || s.emphasis == 0) {
-      EXPECT_EQ(colour->m_state, board_->m_grid.m_selectColor) << i;
-    }
+    EXPECT_EQ(colour->m_state, board_->m_grid.m_selectColor) << i << ": the button shows the grid's colour";
   }
   // Emphasis on, the select colour stepped twice, names on two lines, sorted by arrival.
   Command(1030);
@@ -435,6 +452,44 @@ TEST_F(Lessons, ZoomFindsTheWorksAndOpensTheViewOnTheMirroredOne) {
   KillTimer(nullptr, timer);
   EXPECT_STREQ(opened, fifth) << "the mirrored view opens on the work the other PC shows";
   theApp.SetPendingWindowKind(0);
+}
+
+// Stepping on with "次" in the views of the zoom command: each next work lies on its own
+// cell's colour, as when the grid opens it, and one without a colour has none (white).
+TEST_F(Lessons, ZoomStepsOnWithEachWorksOwnColour) {
+  Open();
+  ctrlPresentThumbnail& grid = board_->m_grid;
+  grid.m_cells[1]->m_backgroundColour = RGB(1, 2, 3);
+  grid.m_cells[2]->m_backgroundColour = kCellNoColour;
+  grid.m_cells[3]->m_backgroundColour = RGB(40, 50, 60);
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_viewSubjectFile = "";
+  }
+  static std::vector<std::pair<std::string, COLORREF>> views;
+  static HWND last;
+  views.clear();
+  last = nullptr;
+  UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+    std::vector<WindowStackEntry> stack = theApp.CopyWindowStack();
+    if (stack.empty() || stack.back().kind != WindowKindShingleView || !IsWindowVisible(stack.back().hwnd) ||
+        stack.back().hwnd == last)
+      return;
+    last = stack.back().hwnd;
+    ShingleView* view = static_cast<ShingleView*>(stack.back().wnd);
+    views.push_back({view->m_itemPath.GetString(), view->m_backgroundColour});
+    PostMessage(last, WM_COMMAND, views.size() < 4 ? 1225 : IDOK, 0);
+  });
+  PostMessage(board_->m_hWnd, WM_COMMAND, 1047, 0);
+  for (int i = 0; i < 500 && (views.size() < 4 || theApp.CopyWindowStack().back().kind == WindowKindShingleView); ++i)
+    Pump(1);
+  KillTimer(nullptr, timer);
+  ASSERT_EQ(4u, views.size());
+  const COLORREF expected[] = {RGB(1, 2, 3), kCellNoColour, RGB(40, 50, 60)};
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_EQ(grid.m_cells[i]->m_itemPath.GetString(), views[i].first) << i;
+    EXPECT_EQ(expected[i - 1], views[i].second) << i;
+  }
 }
 
 // "戻る" from the enlarged view reloads the newest lesson only when the board is set to.

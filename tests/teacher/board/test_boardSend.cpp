@@ -19,6 +19,7 @@
 #include "teacher/app/SendMenu.h"
 #include "teacher/app/dlgTavLumora.h"
 #include "teacher/board/LessonFolder.h"
+#include "teacher/board/dlgStrokeController.h"
 #include "teacher/connect/BoardScreens.h"
 #include "teacher/connect/SchoolServerFixture.h"
 #include "teacher/tools/CTextMkShare.h"
@@ -701,4 +702,50 @@ TEST_F(BoardSend, AreaDuringATextDeliveryOpensTheShareOptions) {
   EXPECT_EQ(Strings{}, Boxes());
   EXPECT_EQ(Strings{}, Sent());
   EXPECT_EQ(35, theApp.Activity());
+}
+
+// "領域" in the selection display hides the playback bar while the area tool runs; every
+// way out that never reaches the tool shows it again.
+TEST_F(BoardSend, AreaGivesThePlaybackBarBackOnEveryEarlyReturn) {
+  strokeViewerHelper::s_createController = CreateStrokeController;
+  Open();
+  for (int i : {0, 1}) board_->m_grid.Shown()[static_cast<size_t>(i)]->m_picked = 1;
+  board_->SetSelectionMode(true);
+  Pump();
+  ASSERT_TRUE(board_->m_grid.IsSelectionDisplay());
+  ASSERT_NE(nullptr, board_->m_grid.m_controller);
+  const HWND bar = board_->m_grid.m_controller->GetHwnd();
+  ASSERT_TRUE(IsWindowVisible(bar));
+  // The text share options, when they open, are cancelled.
+  UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+    std::vector<WindowStackEntry> stack = theApp.CopyWindowStack();
+    if (!stack.empty() && stack.back().kind == 21 && IsWindowVisible(stack.back().hwnd))
+      PostMessage(stack.back().hwnd, WM_COMMAND, IDCANCEL, 0);
+  });
+  standin::Fault refused;
+  refused.kind = standin::Fault::Kind::Status;
+  struct Case {
+    const char* name;
+    int activity;          // started first (0: none)
+    const char* faulted;   // a route that refuses
+    std::deque<int> answers;
+  } cases[] = {
+      {"session check fails", 0, "demologin-async.action", {}},
+      {"question cancelled", 9, nullptr, {2}},
+      {"end refused", 29, "classworkteacher/homework-distribution-async.action", {1}},
+      {"text share options", 35, nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    if (c.activity) Start(c.activity);
+    if (c.faulted) Server().SetFault(c.faulted, refused);
+    Answers() = c.answers;
+    Command(1039);
+    Server().ClearFaults();
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(bar)) << c.name;
+    EXPECT_TRUE(board_->m_grid.IsSelectionDisplay()) << c.name;
+  }
+  KillTimer(nullptr, timer);
+  Close();
+  strokeViewerHelper::s_createController = nullptr;
 }

@@ -349,6 +349,31 @@ TEST_F(BoardWindow, ReloadTimerBringsNewWork) {
   EXPECT_EQ(ItemText(1023), "40");
 }
 
+// The text-marking context without a session (an older text lesson): a marks file that
+// comes after the board opened shows at the next reload, as a work file does.
+TEST_F(BoardWindow, TextMarkingReloadBringsAMarksFileWrittenAfterOpening) {
+  EmptyMember(lesson_, 1007);
+  Open(false);
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_textMode = 1;
+  }
+  ASSERT_TRUE(CellOfSeat(7)->m_itemPath.IsEmpty());
+  lesson_folder::Work marks;
+  marks.member = "U001007";
+  marks.file = "m_1.ini";
+  marks.bytes = lesson_folder::MarksText({{0, 2, "#FF0000"}});
+  marks.bkc = "-";
+  marks.seconds = 9000;
+  const std::string path = lesson_folder::AddWork(lesson_, marks);
+  SendMessage(board_->m_hWnd, WM_TIMER, kBoardReloadTimer, 0);
+  EXPECT_STREQ(CellOfSeat(7)->m_itemPath, path.c_str());
+  // ... and the grid was repainted, which asked for its thumbnail.
+  EXPECT_NE(CellOfSeat(7)->m_state, ThumbnailToRender);
+  CSingleLock lock(&theApp.m_stateLock, TRUE);
+  theApp.m_textMode = 0;
+}
+
 TEST_F(BoardWindow, RestoreKeepsTheMaximisedBoardMaximised) {
   theApp.m_maximizeScreen = 1;
   Open(false);

@@ -75,6 +75,37 @@ TEST_F(CellOpening, NothingToOpen) {
   EXPECT_EQ(screens, theApp.CopyWindowStack().size());
 }
 
+// A text-marking submission is the pseudo path "<user key>_lesson-reclog.action", never a
+// file: the enlarged view opens on it (its share-marks case); outside the text-marking
+// context, or for a name of another form, a missing file still opens nothing.
+TEST_F(CellOpening, TextMarkingSubmissionOpensWithoutAFile) {
+  Open();
+  ctrlPresentThumbnail& grid = board_->m_grid;
+  struct Case {
+    int textMode;
+    const char* path;
+    bool opens;
+  } cases[] = {
+      {1, "1007_lesson-reclog.action", true},
+      {0, "1007_lesson-reclog.action", false},
+      {1, "x_lesson-reclog.action", false},
+      {1, "1007_lesson-reclog.action.png", false},
+  };
+  for (const Case& c : cases) {
+    Opened().clear();
+    {
+      CSingleLock lock(&theApp.m_stateLock, TRUE);
+      theApp.m_textMode = c.textMode;
+    }
+    grid.Shown()[6]->m_itemPath = c.path;
+    ViewScript script({ViewStep(WM_COMMAND, 1221)});
+    EXPECT_EQ(c.opens, grid.OpenCell(6)) << c.path << " " << c.textMode;
+    EXPECT_EQ(c.opens ? std::vector<std::string>{c.path} : std::vector<std::string>{}, Opened()) << c.path;
+  }
+  CSingleLock lock(&theApp.m_stateLock, TRUE);
+  theApp.m_textMode = 0;
+}
+
 std::string ReadLog(const std::string& path) {
   std::string text;
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,

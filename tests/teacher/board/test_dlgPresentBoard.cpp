@@ -248,6 +248,47 @@ TEST_F(Board, DragsMoveOrExchangeAndACaptureLossPutsTheCellBack) {
   }
 }
 
+// A drag that lands on no cell's picture (outside the cells, on a caption band, also its
+// own) moves nothing and leaves the pick as it was; one that ends on its own picture is a
+// click and toggles it.
+TEST_F(Board, DragDroppedOffTheCellsMovesNothingAndKeepsThePick) {
+  Open();
+  ctrlPresentThumbnail& grid = board_->m_grid;
+  HWND w = grid.m_hWnd;
+  RECT client;
+  GetClientRect(w, &client);
+  const POINT off = {client.right - 2, client.bottom - 2};
+  ASSERT_LT(grid.HitTestCell(CPoint(off)), 0) << "a point on no cell";
+  enum Drop { Off, OwnCaption, OtherCaption, OwnPicture };
+  struct Case {
+    bool exchange;
+    Drop drop;
+    bool toggles;
+  } cases[] = {
+      {false, Off, false},        {false, OwnCaption, false}, {false, OtherCaption, false},
+      {true, Off, false},         {true, OwnCaption, false},  {true, OtherCaption, false},
+      {false, OwnPicture, true},  {true, OwnPicture, true},
+  };
+  for (const Case& c : cases) {
+    grid.m_exchangeOnDrag = c.exchange;
+    std::vector<int> before = Seats();
+    const BYTE picked = grid.m_cells[4]->m_picked;
+    POINT a = CellCentre(4);
+    POINT b = c.drop == Off ? off : c.drop == OwnCaption ? CellCentre(4, true)
+                          : c.drop == OtherCaption   ? CellCentre(6, true)
+                                                     : POINT{a.x + 2, a.y + 2};
+    PostMessage(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(a.x, a.y));
+    PostMessage(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(a.x + 3, a.y + 3));
+    PostMessage(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(b.x, b.y));
+    PostMessage(w, WM_LBUTTONUP, 0, MAKELPARAM(b.x, b.y));
+    Pump();
+    const std::string name = std::string(c.exchange ? "exchange " : "move ") + std::to_string(c.drop);
+    EXPECT_EQ(before, Seats()) << name;
+    EXPECT_EQ(c.toggles, grid.m_cells[4]->m_picked != picked) << name;
+  }
+  grid.m_exchangeOnDrag = false;
+}
+
 TEST_F(Board, SelectionDisplayShowsThePicksAndPutsTheDoubleClickRectBack) {
   Open();
   ctrlPresentThumbnail& grid = board_->m_grid;

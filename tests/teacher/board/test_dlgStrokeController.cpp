@@ -181,6 +181,7 @@ TEST_F(Bar, StepMenusListTheEntriesAndPostTheCountLessOne) {
       {"3,,7", 1002, 0, 3, {}},               // "やめる" does nothing
       {"x,1", 1008, 1, 3, {}},                // not a number: an item that does nothing
       {"x,1", 1008, 2, 3, {{1008, 0}}},       // one step: nothing chained
+      {"-3,2", 1002, 1, 3, {{1002, 0}}},      // a negative entry: one step, not an endless chain
       {nullptr, 1008, 6, 9, {{1008, 9}}},     // the default list: 1,2,3,4,5,10,...
       {many.c_str(), 1002, 100, 101, {{1002, 99}}},  // only the first 100 entries
   };

@@ -229,6 +229,30 @@ TEST_F(Worker, TextIsLaidOutWithItsMarkColours) {
   EXPECT_EQ(CountPixels(Thumb(3), Rgb(255, 165, 0)), 0);
 }
 
+// A marks file that is none (no [Data] section) or too large leaves its text unmarked,
+// as the enlarged view shows it: the thumbnail is made all the same.
+TEST_F(Worker, UnreadableMarksGiveTheTextWithoutMarks) {
+  WriteBytes(lesson_ + "sm_1.txt", "\xEF\xBB\xBF" + ToUtf8("あいうえおかきくけこさしすせそ"));
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* log;
+  } cases[] = {
+      {"m_3.ini", "\x89PNG garbage without a section", "not a marks file"},
+      {"m_4.ini", MarksText({{3, 2, "orange"}}) + std::string((1 << 20) + 1, ';'), "marks not read"},
+  };
+  int key = 1;
+  for (const Case& c : cases) {
+    std::string path = Work(c.file, c.bytes);
+    MarkLog();
+    ASSERT_EQ(Render(path, key), 1) << c.file;
+    EXPECT_NE(LogSinceStart().find(c.log), std::string::npos) << c.file;
+    EXPECT_EQ(CountPixels(Thumb(key), Rgb(255, 165, 0)), 0) << c.file;
+    EXPECT_GT(CountPixels(Thumb(key), Rgb(0, 0, 0)), 20) << c.file << ": the text is there";
+    ++key;
+  }
+}
+
 TEST_F(Worker, CellOf200By200Gives200By117AndShrinkingKeepsTheBitmap) {
   std::string work = Work("w_1.png", MakeSolidPng(466, 273, Rgb(0, 128, 0)));
   ASSERT_EQ(Render(work, 1), 1);
@@ -299,7 +323,6 @@ TEST_F(Worker, BrokenOrMissingWorksAnswerZeroWithALogLine) {
   } cases[] = {
       {"b_1.png", "\x89PNG\r\n\x1a\n broken", "picture not loaded"},
       {"b_2.png", std::string(), "picture not loaded"},
-      {"b_3.ini", "\x89PNG garbage without a section", "not a marks file"},
       {"b_4.txt", "text whose s-file is missing", "text not read"},
   };
   int key = 1;
@@ -379,19 +402,23 @@ class Grid : public BoardTest {
     lesson_ = MakeDemoLesson(root_, "9_demo", 3, 200, 120, 5);
     SetLesson(lesson_);
   }
+  // The grid on the lesson with a cell per member and its worker answering to replies.
+  void Start(ctrlPresentThumbnail& grid, ReplyWindow& replies) {
+    replies.m_grid = &grid;
+    ASSERT_EQ(grid.LoadLesson(), 0);
+    ASSERT_EQ(grid.ReloadLesson(), (lesson_ + "subject.png").c_str());
+    for (int key : grid.m_rosterOrder) ASSERT_GE(grid.AddCell(key), 0);
+    EXPECT_EQ(grid.AddCell(9999), -1);
+    ASSERT_TRUE(grid.StartWorker(replies.m_hwnd));
+    ASSERT_TRUE(grid.SetCellSize(200, 200));
+  }
   std::string lesson_;
 };
 
 TEST_F(Grid, CellsAreRenderedIntoTheCacheAndAFailureEmptiesTheCell) {
   ReplyWindow replies;
   ctrlPresentThumbnail grid;
-  replies.m_grid = &grid;
-  ASSERT_EQ(grid.LoadLesson(), 0);
-  ASSERT_EQ(grid.ReloadLesson(), (lesson_ + "subject.png").c_str());
-  for (int key : grid.m_rosterOrder) ASSERT_GE(grid.AddCell(key), 0);
-  EXPECT_EQ(grid.AddCell(9999), -1);
-  ASSERT_TRUE(grid.StartWorker(replies.m_hwnd));
-  ASSERT_TRUE(grid.SetCellSize(200, 200));
+  ASSERT_NO_FATAL_FAILURE(Start(grid, replies));
   // The second member's work breaks after it was found.
   WriteBytes(std::string(grid.m_cells[1]->m_itemPath), "broken");
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(grid.RequestRender(i));
@@ -406,6 +433,35 @@ TEST_F(Grid, CellsAreRenderedIntoTheCacheAndAFailureEmptiesTheCell) {
   EXPECT_EQ(grid.m_cells[1]->m_selectColour, 7);
   EXPECT_EQ(grid.m_cells[0]->m_backgroundTime.load(), grid.m_cells[0]->m_itemTime);
   KeepShot(std::string(grid.m_cells[0]->m_thumbnailPath), "board_thumbnail_demo.png");
+}
+
+// A work whose thumbnail failed is not found again at every reload (a job each tick that
+// fails again): only a change of the file brings it back.
+TEST_F(Grid, AFailedWorkIsTriedAgainOnlyWhenItChanges) {
+  ReplyWindow replies;
+  ctrlPresentThumbnail grid;
+  ASSERT_NO_FATAL_FAILURE(Start(grid, replies));
+  ThumbnailCell& cell = *grid.m_cells[1];
+  const std::string work = cell.m_itemPath.GetString();
+  WriteBytes(work, "broken");
+  SetWriteTime(work, 500);
+  ASSERT_TRUE(cell.Reload());
+  ASSERT_TRUE(grid.RequestRender(1));
+  ASSERT_TRUE(replies.WaitFor(1));
+  ASSERT_TRUE(cell.m_itemPath.IsEmpty());
+  for (int tick = 0; tick < 3; ++tick) {
+    EXPECT_FALSE(cell.Reload()) << tick;
+    EXPECT_TRUE(cell.m_itemPath.IsEmpty()) << tick;
+    EXPECT_FALSE(grid.RequestRender(1)) << tick;
+  }
+  // The student sends it again: found, rendered.
+  WriteBytes(work, MakeWorkPng(200, 120, Rgb(200, 30, 30)));
+  SetWriteTime(work, 600);
+  ASSERT_TRUE(cell.Reload());
+  EXPECT_STREQ(cell.m_itemPath, work.c_str());
+  ASSERT_TRUE(grid.RequestRender(1));
+  ASSERT_TRUE(replies.WaitFor(2));
+  EXPECT_EQ(cell.m_state, ThumbnailReady);
 }
 
 TEST_F(Grid, LessonChangeWithJobsOutIsNeitherWrittenNorLeftInTheCache) {

@@ -235,6 +235,47 @@ TEST_F(Viewer, ACommandWhilePlayingFinishesTheStepAndDropsTheChain) {
   EXPECT_TRUE(At(150, 300).Clear());  // the chain was dropped
 }
 
+// A negative count from the bar (a negative [stroke] step) is one step: it never chains
+// on without a pause until nothing can step.
+TEST_F(Viewer, NegativeStepCountTakesOneStep) {
+  for (int i = 0; i < 4; ++i) Line(kRed, 8, kStrokePen, 3, 100, 100 + 50.0f * i, 100, 0, 300);
+  for (LPARAM count : {-1, -5}) {
+    v->SeekAll(true);
+    v->RedrawLayer(false);
+    EXPECT_EQ(v->OnControllerCommand(1008, count), 1);
+    EXPECT_EQ(v->m_remainingSteps, 0) << count;
+    now += 1000;
+    RunToIdle(1000);
+    EXPECT_FALSE(v->m_playing);
+    EXPECT_EQ(cursor.m_position, 3u) << count << ": only the first stroke";
+    EXPECT_TRUE(At(150, 150).Clear()) << count;
+  }
+}
+
+// The layer's target goes after every eraser frame; the next one may be made at the same
+// address, and a brush of the old target would fail its frame on Windows (Wine does not
+// check whose a brush is). The cursor's brush goes with the target it was made on.
+TEST_F(Viewer, ACursorsBrushGoesWithTheLayerTarget) {
+  Line(kRed, 8, kStrokePen, 10, 100, 200, 50, 0, 1000);
+  v->SeekAll(true);
+  v->OnControllerCommand(1007, 0);
+  now += 300;
+  ASSERT_TRUE(v->StepAnimation());
+  ASSERT_NE(nullptr, cursor.m_brush) << "drawn with a brush of the layer's target";
+  ASSERT_NE(nullptr, v->m_layerTarget);
+  const ID2D1RenderTarget* old = v->m_layerTarget;
+  v->ClearEraserPixels(0, 0, 1, 1);  // as after an eraser frame
+  EXPECT_EQ(nullptr, v->m_layerTarget);
+  EXPECT_EQ(nullptr, cursor.m_brush);
+  now += 300;
+  ASSERT_TRUE(v->StepAnimation());  // a new target, maybe at the old address
+  ASSERT_NE(nullptr, v->m_layerTarget);
+  EXPECT_NE(nullptr, cursor.m_brush) << "a brush made on the new target";
+  if (v->m_layerTarget == old) printf("the new layer target came at the old address\n");
+  RunToIdle(1000);
+  EXPECT_TRUE(At(525, 200).Red());
+}
+
 TEST_F(Viewer, StopDrawsWhereTheStepWasHeadingAndGoesIdle) {
   Line(kRed, 8, kStrokePen, 10, 100, 200, 50, 0, 1000);
   v->SeekAll(true);

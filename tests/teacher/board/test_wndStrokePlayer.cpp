@@ -26,17 +26,6 @@ namespace {
 constexpr uint32_t kPen = 0xFF0000FF;  // red, 0xAABBGGRR
 constexpr uint32_t kBackColour = 0x00FFFF;  // 0x00RRGGBB: cyan
 
-void Pump(int rounds = 3) {
-  MSG msg;
-  for (int i = 0; i < rounds; ++i) {
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-  }
-}
-
 std::string ShotPath(const char* name) {
   std::string dir = "Z:" SCREENSHOT_DIR "/";
   for (char& c : dir)

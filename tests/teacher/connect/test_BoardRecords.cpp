@@ -301,7 +301,7 @@ TEST_F(BoardRecords, WalksNeverTouchAScreenDeletedAfterTheirCopy) {
     EXPECT_EQ(nullptr, dying) << order.what << ": the walk never copied the stack";
     PumpFor(50);
     for (const auto& screen : live) EXPECT_FALSE(screen->Commands().empty()) << order.what;
-    if (order.mainGets) EXPECT_TRUE(main.Got(order.mainGets, order.mainParam)) << order.what;
+    if (order.mainGets) { EXPECT_TRUE(main.Got(order.mainGets, order.mainParam)) << order.what; }
     CSingleLock lock(&theApp.m_stateLock, TRUE);
     theApp.m_windowStack = {{&main, WindowKindToolBar}};
     theApp.m_pendingWindowKind = 0;

@@ -83,7 +83,7 @@ class CountdownWindows : public ::testing::Test {
 }  // namespace
 
 TEST_F(CountdownWindows, TimerDlgCountsDownRingsOnceAndRepaintsSilently) {
-  const COLORREF white = 0xFFFFFF, bell1 = 0x00FFFF, bell2 = 0xFF00FF;
+  const COLORREF white = 0xFFFFFF, bell1 = 0x00FFFF;
   CTimerDlg dlg(2, 1, 0, 1, 0, &white, &bell1, nullptr);
   ASSERT_TRUE(dlg.Create(IDD_TIMER_DLG));
   dlg.ShowWindow(SW_SHOWNOACTIVATE);

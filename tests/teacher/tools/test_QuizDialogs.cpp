@@ -531,7 +531,7 @@ TEST_F(QuizMonitorStepsTest, StartResultOpensTheMonitorAsEachCallerDoes) {
       EXPECT_NE(std::string::npos, lesson.Read("Analyzer.ini").find("number=4"));
     }
     EXPECT_EQ(c.stops, Requests(kPracticePath, "stop"));
-    if (c.stops) EXPECT_EQ(0, Locked(&appTavLumora::m_analyzerView));
+    if (c.stops) { EXPECT_EQ(0, Locked(&appTavLumora::m_analyzerView)); }
     theApp.ServerRequest(19);
     SchoolServerFixture::ResetState();
   }
