@@ -129,10 +129,11 @@ TEST_F(BoardHandshake, TakesOverTheTeachersRunningActivity) {
     EXPECT_EQ("127.0.0.1", ConnectFrom("127.0.0.1", board.m_port, "255\tt01\tpass&1\t9100\t4"));
     CSingleLock lock(&theApp.m_stateLock, TRUE);
     EXPECT_EQ(c.activity, theApp.m_activity);
-    if (c.id)
+    if (c.id) {
       EXPECT_STREQ("4711", (theApp.*c.id).GetString());
-    else
+    } else {
       EXPECT_TRUE(theApp.m_practiceId.IsEmpty());  // nothing runs: the old ids go
+    }
   }
 }
 

@@ -328,7 +328,9 @@ TEST_F(CountdownWindows, ClosingAnEndedCountdownAsksToCollectOnlyInACollection) 
     });
     EXPECT_EQ(1, dlg.DoModal()) << c.activity;
     EXPECT_EQ(c.asked, askedSeen) << c.activity;
-    if (c.asked) EXPECT_STREQ("やめる", cancelCaption.GetString());  // the box's own default
+    if (c.asked) {
+      EXPECT_STREQ("やめる", cancelCaption.GetString());  // the box's own default
+    }
     std::vector<std::string> ats;
     for (const auto& r : school.server.Requests()) ats.push_back(r.Field("at"));
     std::vector<std::string> expected = {"getTeacherInfo"};
