@@ -189,6 +189,17 @@ INT_PTR CDialog::DoModal() {
   return m_nModalResult;
 }
 
+namespace {
+
+// A dialog that its set-up left hidden shows normally; one that its set-up maximised or
+// minimised meanwhile keeps that state.
+void ShowAtFirstIdle(HWND window) {
+  if (!::IsZoomed(window) && !::IsIconic(window)) ::ShowWindow(window, SW_SHOWNORMAL);
+  ::UpdateWindow(window);
+}
+
+}  // namespace
+
 INT_PTR CDialog::RunModalLoop() {
   const HWND hWndSelf = m_hWnd;
   BOOL bIdle = TRUE;
@@ -198,8 +209,7 @@ INT_PTR CDialog::RunModalLoop() {
   for (;;) {
     while (bIdle && !::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
       if (bShowIdle) {
-        ShowWindow(SW_SHOWNORMAL);
-        UpdateWindow();
+        ShowAtFirstIdle(hWndSelf);
         bShowIdle = FALSE;
       }
       if (lIdleCount == 0) CWnd::DeleteTempMap();
@@ -219,8 +229,7 @@ INT_PTR CDialog::RunModalLoop() {
       }
       if (bShowIdle && (msg.message == WM_SYSKEYDOWN || msg.message == WM_SYSKEYUP ||
                         msg.message == WM_KEYDOWN) && ::IsWindow(hWndSelf)) {
-        ShowWindow(SW_SHOWNORMAL);
-        UpdateWindow();
+        ShowAtFirstIdle(hWndSelf);
         bShowIdle = FALSE;
       }
       if (!ContinueModal() || !::IsWindow(hWndSelf)) return m_nModalResult;

@@ -88,6 +88,8 @@ void CPptControl::OnCloseShow() {
   DestroyWindow();
 }
 
+void CPptControl::OnCancel() {}
+
 void CPptControl::CloseRemote() {
   CPptControl* remote = theApp.m_pptControl;
   theApp.m_pptControl = nullptr;

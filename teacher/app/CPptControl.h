@@ -42,6 +42,8 @@ class CPptControl : public CDialog {
   void OnLastSlide();
   // Ends the show on the blackboard PC, then closes the remote.
   void OnCloseShow();
+  // Esc, Alt+F4 and WM_CLOSE: the remote stays; it lives until its own "閉じる".
+  void OnCancel() override;
   void OnTimer(UINT_PTR id);
   void OnDestroy();
   DECLARE_MESSAGE_MAP()

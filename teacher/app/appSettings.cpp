@@ -63,6 +63,10 @@ std::string WithTrailingBackslash(const std::string& path) {
   return EndsWithBackslash(path) ? path : path + "\\";
 }
 
+std::string FolderFile(const std::string& folder, const std::string& name) {
+  return folder.empty() ? std::string() : WithTrailingBackslash(folder) + name;
+}
+
 std::string WithoutTrailingBackslash(const std::string& path) {
   return EndsWithBackslash(path) ? path.substr(0, path.size() - 1) : path;
 }

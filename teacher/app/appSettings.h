@@ -15,6 +15,9 @@ std::string ShareRelativePath(const std::string& shareRoot, const std::string& v
 // (many kanji end in 0x5C) for a path separator.
 bool EndsWithBackslash(const std::string& path);
 std::string WithTrailingBackslash(const std::string& path);
+// A file of a folder: folder and name with one backslash between. Empty for an empty
+// folder: a bare name would land in the Windows folder.
+std::string FolderFile(const std::string& folder, const std::string& name);
 std::string WithoutTrailingBackslash(const std::string& path);
 // Position of the first single-byte character c, or npos.
 size_t FindSingleByte(const std::string& text, char c, size_t from = 0);

@@ -159,8 +159,10 @@ class appTavLumora : public CWinAppEx {
   int ServerRequest(int code, char* argument = nullptr, TeacherList* teachers = nullptr);
   int PostServerRequest(int code, char* argument = nullptr, TeacherList* teachers = nullptr);
   // A session check with the given login that changes nothing of the logged-in
-  // teacher's state; the reply's session, user and group go into reply.
-  int CheckSessionWith(const CString& loginId, const CString& password, ServerState& reply);
+  // teacher's state; the reply's session, user and group go into reply (and its text into
+  // replyText when given, for the restore of the running activity).
+  int CheckSessionWith(const CString& loginId, const CString& password, ServerState& reply,
+                       std::string* replyText = nullptr);
   bool ParseStartAppReply(const char* reply, int length);
   bool ParseSocialReadingId(const char* piece, int size, const char* member, CString& out);
   int FindLessonFolderNumber();
@@ -180,8 +182,16 @@ class appTavLumora : public CWinAppEx {
   int ConnectBoard(int userId);
 
   // Captures a window or the monitor for the capture commands and hands the
-  // picture on: to the blackboard PC, the log folder, or a new distribution.
-  void CaptureScreen(HWND window, int mode);
+  // picture on: to the blackboard PC, the log folder, or a new distribution. False when
+  // no picture was saved (nothing handed on).
+  bool CaptureScreen(HWND window, int mode);
+  // Before a send ends or starts anything: true when the capture's folder takes a new
+  // file; otherwise the teacher is told which folder, and false.
+  // (worksheet: the worksheet folder whatever the flag says now).
+  bool CheckPictureFolder(bool worksheet = false);
+  // The teacher's box for a picture that could not be saved into folder (empty: the
+  // capture's folder), owned by owner when given.
+  void ShowPictureNotSaved(const std::string& folder = std::string(), CWnd* owner = nullptr);
   // True when the picture was saved and handed on (a failed save or request: false).
   bool SaveScreenImage(HDC dc, int width, int height, int top, int left);
 

@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "classlib/sync.h"
+#include "teacher/app/CMessageBox.h"
 #include "teacher/app/appTavLumora.h"
+#include "teacher/app/log.h"
 #include "teacher/app/screenCapture.h"
 
 CaptureSettings CopyCaptureSettings(appTavLumora& app) {
@@ -22,7 +24,7 @@ CaptureSettings CopyCaptureSettings(appTavLumora& app) {
   return settings;
 }
 
-void ShowSavedOnBoard(appTavLumora& app, const SavedCapture& saved) {
+bool ShowSavedOnBoard(appTavLumora& app, const SavedCapture& saved) {
   CString host, port;
   {
     CSingleLock lock(&app.m_stateLock, TRUE);
@@ -30,7 +32,10 @@ void ShowSavedOnBoard(appTavLumora& app, const SavedCapture& saved) {
     port = app.m_peerPort;
   }
   char reply[1024] = {};
-  app.SendBoardCommand(host, static_cast<UINT>(atol(port)), 350, saved.fileName.c_str(), reply);
+  if (app.SendBoardCommand(host, static_cast<UINT>(atol(port)), 350, saved.fileName.c_str(), reply) > 0) return true;
+  // The teacher learns that the blackboard shows nothing and can reconnect.
+  app.ShowBox("接続が切れました。", MB_OK);
+  return false;
 }
 
 namespace {
@@ -38,40 +43,60 @@ namespace {
 // True when the picture went where the target sends it: shown on the blackboard PC, kept,
 // or taken by the server as a new distribution.
 bool HandOn(appTavLumora& app, const CaptureSettings& settings, const SavedCapture& saved) {
-  if (settings.target == 1) {
-    ShowSavedOnBoard(app, saved);
-    return true;
-  }
+  if (settings.target == 1) return ShowSavedOnBoard(app, saved);
   if (settings.target == 2 || app.m_autoSend <= 0) return true;
   if (app.ServerRequest(0) < 1) {
     app.ShowBox("この先生はログインしていません。\nログインしてください。", MB_OK);
     return false;
   }
   std::string name = saved.fileName;
+  // A failed start leaves the activity as the request left it: nothing runs on its account.
   if (settings.worksheetFlag) {
-    const bool sent = app.ServerRequest(21, &name[0]) > 0;
+    if (app.ServerRequest(21, &name[0]) < 1) return false;
     CSingleLock lock(&app.m_stateLock, TRUE);
     app.m_activity = ActHomework;
-    return sent;
-  } else {
-    {
-      CSingleLock lock(&app.m_stateLock, TRUE);
-      if (app.m_paintMode != 1 && app.m_paintMode != 3) app.m_paintMode = 1;
-    }
-    const bool sent = app.ServerRequest(1, &name[0]) > 0;
-    CSingleLock lock(&app.m_stateLock, TRUE);
-    app.m_activity = ActPaintboard;
-    return sent;
+    return true;
   }
+  {
+    CSingleLock lock(&app.m_stateLock, TRUE);
+    if (app.m_paintMode != 1 && app.m_paintMode != 3) app.m_paintMode = 1;
+  }
+  if (app.ServerRequest(1, &name[0]) < 1) return false;
+  CSingleLock lock(&app.m_stateLock, TRUE);
+  app.m_activity = ActPaintboard;
+  return true;
 }
 
 }  // namespace
 
-void appTavLumora::CaptureScreen(HWND window, int mode) {
+bool appTavLumora::CaptureScreen(HWND window, int mode) {
   const CaptureSettings settings = CopyCaptureSettings(*this);
   SavedCapture saved;
   // A picture that could not be saved names no file: nothing is handed on.
-  if (ScreenCapture::CaptureScreen(window, mode, settings, &saved)) HandOn(*this, settings, saved);
+  if (!ScreenCapture::CaptureScreen(window, mode, settings, &saved)) return false;
+  HandOn(*this, settings, saved);
+  return true;
+}
+
+bool appTavLumora::CheckPictureFolder(bool worksheet) {
+  CaptureSettings settings = CopyCaptureSettings(*this);
+  settings.worksheetFlag = settings.worksheetFlag || worksheet;
+  if (ScreenCapture::CanSave(settings)) return true;
+  ShowPictureNotSaved(ScreenCapture::DestinationFolder(settings));
+  return false;
+}
+
+void appTavLumora::ShowPictureNotSaved(const std::string& folder, CWnd* owner) {
+  const std::string shown = folder.empty() ? ScreenCapture::DestinationFolder(CopyCaptureSettings(*this)) : folder;
+  LogWarn("画像を保存できません: " + shown, "appTavLumoraCapture.cpp", "ShowPictureNotSaved()");
+  CString text;
+  text.Format("画像を保存できません。\n( %s )\n保存先のフォルダとアクセス権を確認してください。", shown.c_str());
+  if (owner && !g_appBoxHook) {
+    CMessageBox box(owner);
+    box.ShowMessage(0, text);
+    return;
+  }
+  ShowBox(text, MB_OK | MB_ICONWARNING);
 }
 
 bool appTavLumora::SaveScreenImage(HDC dc, int width, int height, int top, int left) {

@@ -465,7 +465,8 @@ dlgTavLumora::LoginOutcome dlgTavLumora::LoginFirst(LoginCommand command) {
       ShowWindow(SW_SHOW);
       break;
     case LoginForQuiz:
-      if (check >= 1) theApp.ShowBox("この先生はログインしていません。", MB_OK);
+      // A check that answered (1 with too short a session, -1 failed) tells the teacher.
+      if (check != 0) theApp.ShowBox("この先生はログインしていません。", MB_OK);
       ForgetLogin();
       break;
     case LoginForScreen:
@@ -487,7 +488,11 @@ bool dlgTavLumora::ConfirmEndActivity(LPCTSTR question, LPCTSTR notice) {
     CMessageBox box(this);
     if (box.ShowMessage(0, text) == IDCANCEL) return false;
   }
-  theApp.ServerRequest(EndCode(activity));
+  // An end the server did not take stops the command: nothing is said to have ended.
+  if (theApp.ServerRequest(EndCode(activity)) < 1) {
+    theApp.ShowBox("接続が切れました。", MB_OK);
+    return false;
+  }
   theApp.SetActivity(ActNone);
   if (!notice) return true;
   Sleep(500);
@@ -532,7 +537,9 @@ int dlgTavLumora::AskCaptureSource() {
     command = theApp.m_strokeFlag ? 503 : theApp.m_worksheetFlag ? 502 : theApp.m_paintMode == 3 ? 504 : 501;
   }
   char reply[1024] = {};
-  theApp.SendBoardCommand(host, static_cast<UINT>(atol(port)), command, "", reply);
+  // A blackboard PC that is gone or no longer knows this PC captured nothing.
+  if (theApp.SendBoardCommand(host, static_cast<UINT>(atol(port)), command, "", reply) <= 0)
+    theApp.ShowBox("接続が切れました。", MB_OK);
   reply[sizeof reply - 1] = '\0';
   CaptureReply fields;
   if (reply[0] && SplitCaptureReply(reply, fields)) {
@@ -549,7 +556,7 @@ int dlgTavLumora::AskCaptureSource() {
       std::string root = (theApp.m_textMode == 1 ? theApp.m_textMarkPath : theApp.m_subjectScreenPath).GetString();
       size_t marker = root.find("\\{<}\\");
       if (marker != std::string::npos) root.resize(marker);
-      theApp.m_lessonFolder = (root + "\\" + fields.lessonName).c_str();
+      theApp.m_lessonFolder = WithTrailingBackslash(root + "\\" + fields.lessonName).c_str();
     }
   }
   theApp.ServerRequest(0);
@@ -728,7 +735,7 @@ void dlgTavLumora::OnReconnect() {
       ShowWindow(SW_SHOW);
       return;
     }
-    if (check >= 1) theApp.ShowBox("この先生はログインしていません。", MB_OK);
+    if (check != 0) theApp.ShowBox("この先生はログインしていません。", MB_OK);
     ForgetLogin();
   }
   ShowWindow(SW_SHOW);

@@ -261,7 +261,8 @@ void dlgTavLumora::OnAlarm() {
                                               c.hasBackground ? c.background : 0, c.hasFirst ? c.firstColor : 0,
                                               c.hasSecond ? c.secondColor : 0);
     char reply[1024] = {};
-    theApp.SendBoardCommand(host, static_cast<UINT>(atol(port)), 340, text.c_str(), reply);
+    if (theApp.SendBoardCommand(host, static_cast<UINT>(atol(port)), 340, text.c_str(), reply) <= 0)
+      theApp.ShowBox("接続が切れました。", MB_OK);
     theApp.SetPendingWindowKind(0);
     return;
   }

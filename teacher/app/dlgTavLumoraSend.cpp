@@ -108,6 +108,10 @@ void dlgTavLumora::SendScreen() {
     }
     if (theApp.ServerRequest(0) < 1) return;
     PostMessage(WM_COMMAND, ID_BAR_UPDATE_BUTTONS, 0);
+  }
+  // A picture that cannot be saved ends nothing and sends nothing.
+  if (!theApp.CheckPictureFolder()) return;
+  if (theApp.m_autoSend > 0) {
     if (!ConfirmEndActivity("%s、\n\n今の画面を配信しますか?",
                             "%sました。\n\nしばらくすると[OK]ボタンが表示されます。\n\n[OK]ボタンを押すと今の画面を配信します。"))
       return;
@@ -120,10 +124,11 @@ void dlgTavLumora::SendScreen() {
   int mode = 0;
   HWND window = HidePenWindows(hidden, mode);
   Sleep(500);
-  theApp.CaptureScreen(window, mode);
+  const bool saved = theApp.CaptureScreen(window, mode);
   RestorePenWindows(hidden);
   if (m_toggleBtn) UpdateButtons();
   ShowWindow(SW_SHOW);
+  if (!saved) theApp.ShowPictureNotSaved();
 }
 
 void dlgTavLumora::OnSendDistributeOnly() {
@@ -182,9 +187,11 @@ void dlgTavLumora::SendBlankSheet(bool photo) {
   if (theApp.ServerRequest(0) >= 1) {
     theApp.SetPaintMode(photo ? 4 : 2);
     char empty[1] = "";
-    theApp.ServerRequest(photo ? 4 : 2, empty);
-    CSingleLock lock(&theApp.m_stateLock, TRUE);
-    theApp.m_activity = ActPaintboard;
+    // Only a started sheet runs; a failed start was reported by the request.
+    if (theApp.ServerRequest(photo ? 4 : 2, empty) >= 1) {
+      CSingleLock lock(&theApp.m_stateLock, TRUE);
+      theApp.m_activity = ActPaintboard;
+    }
   } else {
     theApp.ShowBox(kNotLoggedIn, MB_OK);
   }

@@ -89,7 +89,8 @@ void dlgTavLumora::OnArea() {
         ShowWindow(SW_SHOW);
         return;
       }
-      if (!ConfirmEndActivity("%s、\n\n送信する領域を指定しますか?", nullptr)) {
+      // Nothing running is ended for an area whose picture cannot be saved.
+      if (!theApp.CheckPictureFolder() || !ConfirmEndActivity("%s、\n\n送信する領域を指定しますか?", nullptr)) {
         ShowWindow(SW_SHOW);
         return;
       }
@@ -99,7 +100,10 @@ void dlgTavLumora::OnArea() {
   PenWindowList hidden;
   int mode = 0;
   HWND capture = HidePenWindows(hidden, mode);
-  theApp.m_distributionImgType = 1;
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_distributionImgType = 1;
+  }
   INT_PTR result;
   {
     FULLSCREEN area(capture ? CWnd::FromHandle(capture) : nullptr, this, 1, nullptr, nullptr);
@@ -127,6 +131,7 @@ void dlgTavLumora::OnAreaDoubleClick() {
   }
   if (theApp.ServerRequest(0) <= 0) return;
   PostMessage(WM_COMMAND, ID_BAR_UPDATE_BUTTONS, 0);
+  if (!theApp.CheckPictureFolder(true)) return;
   if (!ConfirmEndActivity("%s、\n\n今の画面をワークシート配信しますか?",
                           "%sました。\n\nしばらくすると[OK]ボタンが表示されます。\n\n[OK]ボタンを押すと今の画面を配信します。"))
     return;
@@ -134,7 +139,10 @@ void dlgTavLumora::OnAreaDoubleClick() {
   PenWindowList hidden;
   int mode = 0;
   HWND capture = HidePenWindows(hidden, mode);
-  theApp.m_distributionImgType = 1;
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_distributionImgType = 1;
+  }
   {
     FULLSCREEN area(capture ? CWnd::FromHandle(capture) : nullptr, this, 21, nullptr, nullptr);
     area.DoModal();
@@ -228,7 +236,11 @@ void dlgTavLumora::StartTextDelivery(UINT command, const CString& parameter) {
   const int activity = theApp.Activity();
   if (activity > 0) theApp.ServerRequest(activity);
   std::string argument = parameter.GetString();
-  theApp.ServerRequest(31, &argument[0]);
+  // A delivery that did not start runs nothing and opens no control.
+  if (theApp.ServerRequest(31, &argument[0]) < 1) {
+    UpdateButtons();
+    return;
+  }
   theApp.SetActivity(ActTextMarking);
   UpdateButtons();
   if (command == 32788) {
@@ -246,8 +258,7 @@ void dlgTavLumora::OnBlankTextEdit() {
     const int activity = theApp.Activity();
     if (activity > 0) theApp.ServerRequest(activity);
     std::string argument = "2&distributionText=";
-    theApp.ServerRequest(31, &argument[0]);
-    theApp.SetActivity(ActTextMarking);
+    if (theApp.ServerRequest(31, &argument[0]) >= 1) theApp.SetActivity(ActTextMarking);
   }
   UpdateButtons();
 }
@@ -295,10 +306,14 @@ void dlgTavLumora::OnPowerPoint() {
       plan, [&notice](const std::string& name) { ShowNotice(notice, "(%s)を電子黒板へ送信中", name.c_str()); });
   if (copied) {
     ShowNotice(notice, "電子黒板の(%s)を起動中･･･", plan.back().name.c_str());
+    // The wait runs the bar's messages: the bar takes no command (a second show, "終了")
+    // until the blackboard PC has answered.
+    EnableWindow(FALSE);
     BoardSleep(1000);
     char reply[1024] = {};
     theApp.SendBoardCommand(host, static_cast<UINT>(atol(port)), 801, extension.empty() ? "" : extension.c_str() + 1,
                             reply);
+    EnableWindow(TRUE);
     switch (ReadSlideShowReply(reply, sizeof reply)) {
       case SlideShowReply::Started:
         OpenPptControl();

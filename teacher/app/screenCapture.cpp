@@ -1,5 +1,7 @@
 #include "teacher/app/screenCapture.h"
 
+#include <imagehlp.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -117,19 +119,32 @@ std::string ScreenCapture::MakeFileName(int userId, const SYSTEMTIME& t, const s
   return name;
 }
 
+std::string ScreenCapture::DestinationFolder(const CaptureSettings& settings) {
+  if (settings.target == 1) return settings.boardPath + "\\bd_img";
+  if (settings.target == 2) return settings.workFolder + "log";
+  if (settings.worksheetFlag) return settings.distributionRoot + "\\dist";
+  return settings.selectImagePath;
+}
+
 std::string ScreenCapture::MakePath(const CaptureSettings& settings, const std::string& fileName) {
   if (fileName.empty() || fileName.size() > 255) return std::string();
-  std::string path;
-  if (settings.target == 1)
-    path = settings.boardPath + "\\bd_img\\" + fileName;
-  else if (settings.target == 2)
-    path = settings.workFolder + "log\\" + fileName;
-  else if (settings.worksheetFlag)
-    path = settings.distributionRoot + "\\dist\\" + fileName;
-  else
-    path = settings.selectImagePath + "\\" + fileName;
+  std::string path = DestinationFolder(settings) + "\\" + fileName;
   if (path.size() >= MAX_PATH) return std::string();
   return path;
+}
+
+bool ScreenCapture::CanSave(const CaptureSettings& settings) {
+  char name[64];
+  snprintf(name, sizeof name, "~save%lx_%lx.tmp", GetCurrentProcessId(), GetTickCount());
+  const std::string probe = MakePath(settings, name);
+  // The folder is made as a PNG save makes it; then a probe made and gone again shows
+  // that it takes a new file.
+  if (probe.empty() || !MakeSureDirectoryPathExists(probe.c_str())) return false;
+  HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
 }
 
 bool ScreenCapture::SaveScreenImage(HDC dc, int width, int height, int top, int left,
@@ -249,7 +264,7 @@ bool ScreenCapture::SavePackedDib(const void* dib, size_t size, HDC dc, const Ca
   if (path.empty()) return false;
 
   bool ok;
-  if (settings.sendImageFormat == ".png") {
+  if (EqualsNoCase(settings.sendImageFormat, ".png")) {
     ok = EncodePng(header, pixels, path.c_str(), true);
   } else {
     HDC screen = dc != nullptr ? dc : GetDC(nullptr);

@@ -41,7 +41,7 @@ class ScreenCapture {
                               const CaptureSettings& settings, SavedCapture* saved);
   // Saves a packed DIB of size bytes (a renderer's current picture, say) by the same
   // rules. Its pixels are used as 32 bits each, alpha 255: a picture of another bit
-  // count or compression is drawn into a 32-bit one first. Exactly ".png" writes RGBA;
+  // count or compression is drawn into a 32-bit one first. ".png" (any case) writes RGBA;
   // any other setting saves a device-dependent bitmap for dc (the screen when null) by
   // the file's extension. False for a DIB that does not fit its size, a failed copy or
   // save: no file to name.
@@ -59,11 +59,17 @@ class ScreenCapture {
   // The full path for the destination; empty when it would pass 260 characters (or the
   // name 255).
   static std::string MakePath(const CaptureSettings& settings, const std::string& fileName);
+  // The folder the destination saves into, without a trailing backslash.
+  static std::string DestinationFolder(const CaptureSettings& settings);
+  // True when the destination's folder (made when missing) takes a new file now (a probe
+  // made and removed), so a send can refuse before it ends or starts anything.
+  static bool CanSave(const CaptureSettings& settings);
 };
 
 class appTavLumora;
 // The application's capture members, copied under its lock (the capture target, format,
 // folders, user id, worksheet flag).
 CaptureSettings CopyCaptureSettings(appTavLumora& app);
-// Board command 350: the blackboard PC shows the saved picture (its file name only).
-void ShowSavedOnBoard(appTavLumora& app, const SavedCapture& saved);
+// Board command 350: the blackboard PC shows the saved picture (its file name only). False,
+// with "接続が切れました。" shown, when the blackboard PC did not take it.
+bool ShowSavedOnBoard(appTavLumora& app, const SavedCapture& saved);

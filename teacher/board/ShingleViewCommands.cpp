@@ -40,13 +40,9 @@ CString EndPhrase(int activity) {
 
 int AutoOkSeconds() { return static_cast<int>(theApp.GetProfileInt("Config", "AutoOkBtn", 5)); }
 
-// Request 31 answers 0 when it worked (and sets the text delivery running itself); -1 or a
-// session emptied by the request is failure.
-bool TextRequestSent(int result) {
-  if (result < 0) return false;
-  CSingleLock lock(&theApp.m_stateLock, TRUE);
-  return !theApp.m_sessionId.IsEmpty();
-}
+// Request 31 answers 1 when the reply named the started delivery (and sets it running
+// itself); anything below is failure, a bad status included.
+bool TextRequestSent(int result) { return result >= 1; }
 
 }  // namespace
 

@@ -656,8 +656,10 @@ void RunCollectionBoard(CWnd* bar) {
   RECT before = GetWorkArea();
   INT_PTR result = board->DoModal();
   delete board;
-  if (result == IDOK && theApp.GetProfileString("Config", "ToggleBtn", "0").CompareNoCase("1") == 0)
+  if (result == IDOK && theApp.GetProfileString("Config", "ToggleBtn", "0").CompareNoCase("1") == 0) {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
     theApp.m_comment.Empty();
+  }
   RECT after = GetWorkArea();
   if (bar && bar->m_hWnd && !EqualRect(&before, &after)) {
     bar->SetWindowPos(nullptr, after.left, after.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);

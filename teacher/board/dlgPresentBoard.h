@@ -99,7 +99,8 @@ class dlgPresentBoard : public CVariableDialog, public IBoardStateSource {
   bool OnSendCommand(int id);
   bool SendEndRequest(int code);
   bool EndBeforeSend(const char* question, const char* notice);
-  void CaptureGrid(int target);
+  // False (the teacher told) when the picture could not be saved.
+  bool CaptureGrid(int target);
   void RunBarTextCommand(UINT barCommand);
   // Called while the save notice is up (tests take its picture).
   static void (*s_saveNoticeShown)(CWnd* notice);

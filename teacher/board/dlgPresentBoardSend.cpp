@@ -9,6 +9,7 @@
 #include "teacher/app/dlgTavLumora.h"
 #include "teacher/app/log.h"
 #include "teacher/app/resource.h"
+#include "teacher/app/screenCapture.h"
 #include "teacher/board/dlgPresentBoard.h"
 #include "teacher/connect/ActivityFolder.h"
 #include "teacher/connect/BoardScreens.h"
@@ -156,26 +157,34 @@ void dlgPresentBoard::OnContextMenu(CWnd* wnd, CPoint point) {
 }
 
 // Hides the grid's playback bar around a capture of the grid and shows it again.
-void dlgPresentBoard::CaptureGrid(int target) {
+bool dlgPresentBoard::CaptureGrid(int target) {
   HWND grid = ::FindWindowExA(m_hWnd, nullptr, nullptr, "TavLumoraBOARD_VIEW");
   bool barShown = ShowWindowTracked(&m_grid, false);
   UpdateWindow();
   if (target >= 0) CaptureTarget(target);
-  theApp.CaptureScreen(grid ? grid : m_grid.m_hWnd, 0);
+  const bool saved = theApp.CaptureScreen(grid ? grid : m_grid.m_hWnd, 0);
+  const std::string folder = saved ? std::string() : ScreenCapture::DestinationFolder(CopyCaptureSettings(theApp));
   if (target >= 0) CaptureTarget(0);
   if (barShown) ShowWindowTracked(&m_grid, true);
+  if (!saved) theApp.ShowPictureNotSaved(folder, this);
+  return saved;
 }
 
 void dlgPresentBoard::OnSendImage() {
   m_grid.StopPlayback();
   BoardSleep(500);
+  // A picture that cannot be saved ends nothing and sends nothing.
+  if (!theApp.CheckPictureFolder()) return;
   if (ServerInUse()) {
     UpdateSendButton(false);
     if (!EndBeforeSend("%s、\n\n今の画面を配信しますか?",
                        "%sました。\n\nしばらくすると[OK]ボタンが表示されます。\n\n[OK]ボタンを押すと今の画面を配信します。"))
       return;
   }
-  CaptureGrid(-1);
+  if (!CaptureGrid(-1)) {
+    UpdateSendButton(true);
+    return;
+  }
   SendParameters send = GetSendParameters();
   if (m_grid.IsSelectionDisplay()) {
     if (!send.worksheetFlag && ServerInUse()) {
@@ -251,17 +260,24 @@ void dlgPresentBoard::SendBlankSheet() {
   }
   bool barShown = ShowWindowTracked(&m_grid, false);
   UpdateWindow();
+  bool started = !ServerInUse();
   if (ServerInUse()) {
     if (theApp.ServerRequest(0) > 0) {
       theApp.SetPaintMode(2);
       char empty[1] = {0};
-      theApp.ServerRequest(2, empty);
-      theApp.SetActivity(ActPaintboard);
+      started = theApp.ServerRequest(2, empty) > 0;
+      if (started) theApp.SetActivity(ActPaintboard);
     } else {
       Notice(this, "この先生はログインしていません。\nログインしてください。");
     }
   }
   if (barShown) ShowWindowTracked(&m_grid, true);
+  // Nothing was sent: the board stays as it is and says no "配信しました".
+  if (!started) {
+    if (ServerInUse() && HasSessionNow()) Notice(this, kDisconnected);
+    UpdateSendButton(true);
+    return;
+  }
   if (!m_grid.IsSelectionDisplay()) {
     SwitchBoardMode(false);
   } else if (ServerInUse()) {
@@ -283,7 +299,7 @@ void dlgPresentBoard::OnSendToBlackboard() {
 void dlgPresentBoard::OnSaveScreen() {
   m_grid.StopPlayback();
   BoardSleep(500);
-  CaptureGrid(2);
+  if (!CaptureGrid(2)) return;
   CfindPatner notice;
   if (!notice.Create(IDD_FINDPATNER, nullptr)) return;
   notice.m_text.Format("画面キャプチャを保存しました。\n(%slog)", theApp.m_workFolder.GetString());

@@ -387,7 +387,8 @@ void dlgPresentBoard::OnBnClickedTimer() {
     std::string text = FormatTimerState(minutes, bell1, bell2, endBell, hasBackground ? background : 0,
                                         hasFirst ? first : 0, hasSecond ? second : 0);
     char reply[1024] = {};
-    theApp.SendBoardCommand(peer.host, peer.port, 340, text.c_str(), reply);
+    if (theApp.SendBoardCommand(peer.host, peer.port, 340, text.c_str(), reply) <= 0)
+      theApp.ShowBox("接続が切れました。", MB_OK);
   } else if (screen.CompareNoCase("dlg") == 0 || screen.CompareNoCase("dlgfull") == 0) {
     CTimerDlg countdown(minutes, bell1, bell2, endBell, screen.CompareNoCase("dlgfull") == 0 ? 1 : 0,
                         hasBackground ? &background : nullptr, hasFirst ? &first : nullptr,

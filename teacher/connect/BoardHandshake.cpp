@@ -26,13 +26,16 @@ std::string RunConnectCommand(appTavLumora& app, const std::string& sender, cons
     return "bad" + std::to_string(kBoardLinkVersion);
   }
   // The check opens a session of its own and leaves the current teacher as it is.
-  AddLogSecret(values.password);
   ServerState checked;
-  if (app.CheckSessionWith(values.loginId.c_str(), values.password.c_str(), checked) < 1 || checked.sessionId.empty()) {
+  std::string reply;
+  if (app.CheckSessionWith(values.loginId.c_str(), values.password.c_str(), checked, &reply) < 1 ||
+      checked.sessionId.empty()) {
     LogWarn(FormatStdString("電子黒板連携: %s のログインを確認できないため登録しません", sender.c_str()), "TavLumora",
             "CmdConnect");
     return "bad";
   }
+  // Only a checked teacher's password joins the log's masking list: a stranger cannot grow it.
+  AddLogSecret(values.password);
   bool hadWindows;
   {
     CSingleLock lock(&app.m_stateLock, TRUE);
@@ -49,6 +52,8 @@ std::string RunConnectCommand(appTavLumora& app, const std::string& sender, cons
       app.m_peerPort.Format("%d", LeadingInt(values.portText));
     hadWindows = !app.m_windowStack.empty();
   }
+  // As the session check of the program does: the teacher's running activity is this PC's too.
+  app.ParseStartAppReply(reply.c_str(), static_cast<int>(reply.size()) + 1);
   if (hadWindows) {
     app.CloseAllDialogs();
     CSingleLock lock(&app.m_stateLock, TRUE);

@@ -484,7 +484,17 @@ int appTavLumora::ShowBoardTimer(const char* payload) {
 }
 
 int appTavLumora::SendBoardCommand(CString host, UINT port, int code, const char* payload, char* reply) {
-  return SendRequest(host, port, code, payload, reply, kConnectMs, kReplyMs);
+  char own[kBoardReplyMax] = {};
+  char* into = reply ? reply : own;
+  const int got = SendRequest(host, port, code, payload, into, kConnectMs, kReplyMs);
+  // "NONE": the blackboard PC served nothing (restarted, it no longer knows this PC), so
+  // the command failed as surely as a dead connection.
+  if (got > 0 && BoardReplyText(into, static_cast<size_t>(got)) == "NONE") {
+    LogWarn(FormatStdString("board command %03d refused (NONE): reconnect the blackboard PC", code), "BoardLink.cpp",
+            "SendBoardCommand()");
+    return 0;
+  }
+  return got;
 }
 
 void appTavLumora::StopBoardServer(CWinThread* thread) {

@@ -247,7 +247,7 @@ int appTavLumora::ApplyActivityRecord(const char* payload, int notify) {
       if (values.lessonName.empty())
         m_lessonFolder.Empty();
       else
-        m_lessonFolder = (LessonRootFor(*this, values.sixth) + "\\" + values.lessonName).c_str();
+        m_lessonFolder = WithTrailingBackslash(LessonRootFor(*this, values.sixth) + "\\" + values.lessonName).c_str();
     }
   }
   if (notify == 1) {

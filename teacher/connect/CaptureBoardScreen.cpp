@@ -12,6 +12,23 @@
 
 namespace {
 
+// How long the windows of other threads and programs may take, all together, to step out
+// of the picture or back: a busy one is waited for, a hung one cannot hold the link.
+constexpr DWORD kSettleMs = 2000;
+
+// Waits until each window that still exists is hidden (visible false) or shown, within
+// kSettleMs.
+void WaitUntilSettled(const std::vector<HWND>& windows, bool visible) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    bool settled = true;
+    for (HWND window : windows)
+      if (IsWindow(window) && (IsWindowVisible(window) != FALSE) != visible) settled = false;
+    if (settled || GetTickCount() - start >= kSettleMs) return;
+    Sleep(10);
+  }
+}
+
 // Hides the first ten windows of a list that are not minimised; returns how many.
 int HideListed(const std::vector<HWND>& list, std::vector<HWND>& hidden) {
   int count = 0;
@@ -34,7 +51,8 @@ void appTavLumora::CaptureBoardScreen(char* reply) {
         stack.back().hwnd && IsWindow(stack.back().hwnd))
       top = stack.back().hwnd;
   }
-  // The other thread's windows change as they handle it: asked, not waited for.
+  // The other threads' windows change as they handle it: asked here, waited for (with a
+  // bound) before the capture.
   if (top) ShowWindowAsync(top, SW_HIDE);
   HWND main;
   {
@@ -82,6 +100,10 @@ void appTavLumora::CaptureBoardScreen(char* reply) {
       }
     }
   }
+  std::vector<HWND> steppedAside = hidden;
+  if (top) steppedAside.push_back(top);
+  if (mainHidden) steppedAside.push_back(main);
+  WaitUntilSettled(steppedAside, false);
   BoardSleep(500);
   CaptureScreen(target, mode);
 
@@ -98,4 +120,5 @@ void appTavLumora::CaptureBoardScreen(char* reply) {
   for (HWND window : hidden) ShowWindowAsync(window, SW_SHOWNA);
   if (mainHidden) ShowWindowAsync(main, SW_SHOW);
   if (top) ShowWindowAsync(top, SW_SHOW);
+  WaitUntilSettled(steppedAside, true);
 }

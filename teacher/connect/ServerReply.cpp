@@ -278,7 +278,8 @@ int ReadServerReply(int code, const std::vector<std::string>& pieces, ServerStat
       if (value && (value->is<std::string>() || value->is<double>())) state.sessionId = id;
       state.userId = ToInt(LeadingNumber(MemberText(root, "userId")));
       state.groupId = ToInt(LeadingNumber(MemberText(root, "groupId")));
-      out.result = 1;
+      // A reply that gave no session is no successful check.
+      out.result = state.sessionId.empty() ? 0 : 1;
       break;
     }
     case 1:
@@ -322,12 +323,15 @@ int ReadServerReply(int code, const std::vector<std::string>& pieces, ServerStat
       out.result = 1;
       break;
     case 30:
-    case 31:
+    case 31: {
+      bool read = false;
       for (const std::string& piece : pieces)
-        ParseSocialReadingId(piece.data(), piece.size(), "socialReadingId", state.socialReadingId);
+        read = ParseSocialReadingId(piece.data(), piece.size(), "socialReadingId", state.socialReadingId) || read;
       if (!state.socialReadingId.empty()) state.activityNumber = ToInt(LeadingNumber(state.socialReadingId));
-      out.result = 0;
+      // Started only when the reply named the delivery.
+      out.result = read && !state.socialReadingId.empty() && state.socialReadingId != "null" ? 1 : 0;
       break;
+    }
     case 32:
       ReadSocialReadingState(pieces, state, out);
       break;

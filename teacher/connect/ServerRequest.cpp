@@ -296,7 +296,8 @@ int appTavLumora::PostServerRequest(int code, char* argument, TeacherList* teach
   return result;
 }
 
-int appTavLumora::CheckSessionWith(const CString& loginId, const CString& password, ServerState& reply) {
+int appTavLumora::CheckSessionWith(const CString& loginId, const CString& password, ServerState& reply,
+                                   std::string* replyText) {
   reply = ServerState();
   reply.loginId = loginId.GetString();
   reply.password = password.GetString();
@@ -325,7 +326,9 @@ int appTavLumora::CheckSessionWith(const CString& loginId, const CString& passwo
     return 0;
   }
   ReplyOutcome outcome;
-  return ReadServerReply(0, exchange.pieces, reply, outcome);
+  const int result = ReadServerReply(0, exchange.pieces, reply, outcome);
+  if (replyText && outcome.hasText) *replyText = outcome.text;
+  return result;
 }
 
 bool appTavLumora::ParseStartAppReply(const char* reply, int length) {
@@ -366,7 +369,12 @@ void appTavLumora::ActivityNotification(int activityBefore) {
   const std::string record = FormatActivityRecord(now.activity, now.paintboardId, now.homeworkId, now.practiceId,
                                                    now.socialReadingId, now.activityNumber);
   char reply[kReplyPieceSize] = {};
-  SendBoardCommand(host, static_cast<UINT>(atol(port)), 403, record.c_str(), reply);
+  // The record rides along with whatever request changed the activity (the reconnection
+  // among them): a refusal is logged, and the next command that needs the blackboard PC
+  // tells the teacher the link is dead.
+  if (SendBoardCommand(host, static_cast<UINT>(atol(port)), 403, record.c_str(), reply) <= 0)
+    LogWarn("board command 403 not taken: the blackboard PC keeps its old activity", kSource,
+            "ActivityNotification()");
 }
 
 void appTavLumora::EndedDistributionFile(int folderKind, const CString& fileName) {

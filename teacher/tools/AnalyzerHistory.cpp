@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "classlib/sync.h"
+#include "teacher/app/appSettings.h"
 #include "teacher/app/appTavLumora.h"
 #include "teacher/tools/LocalClock.h"
 
@@ -21,12 +22,13 @@ void WriteNumber(const char* section, const char* key, int value, const CString&
 }  // namespace
 
 bool AnalyzerHistoryPath(CString& path) {
+  std::string folder;
   {
     CSingleLock lock(&theApp.m_stateLock, TRUE);
-    path = theApp.m_lessonFolder;
+    folder = theApp.m_lessonFolder.GetString();
   }
-  path += "Analyzer.ini";
-  return static_cast<size_t>(path.GetLength()) < kPathBuffer;
+  path = FolderFile(folder, "Analyzer.ini").c_str();
+  return !path.IsEmpty() && static_cast<size_t>(path.GetLength()) < kPathBuffer;
 }
 
 int GetAnalyzerHistoryCount() {

@@ -436,10 +436,13 @@ void CCapScreen::OnBnClickedShowOnBoard() {
     port = theApp.m_peerPort;
   }
   char reply[1024] = {};
-  theApp.SendBoardCommand(host, static_cast<UINT>(atol(port)), 401, state, reply);
+  if (theApp.SendBoardCommand(host, static_cast<UINT>(atol(port)), 401, state, reply) <= 0)
+    theApp.ShowBox("接続が切れました。", MB_OK);
 }
 
-void CCapScreen::OnBnClickedMinimizeBoard() { SendCloseScreens(theApp); }
+void CCapScreen::OnBnClickedMinimizeBoard() {
+  if (SendCloseScreens(theApp) <= 0) theApp.ShowBox("接続が切れました。", MB_OK);
+}
 
 void CCapScreen::OnBnClickedMove() {
   if (BoardButtonsShown()) return;
@@ -556,11 +559,8 @@ void CCapScreen::OnLButtonUp(UINT flags, CPoint point) {
 }
 
 void CCapScreen::OnTimer(UINT_PTR id) {
-  if (id == kFrontTimer && ::GetForegroundWindow() != m_hWnd) {
-    SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-    SetActiveWindow();
-  }
-  CVariableDialog::OnTimer(id);
+  // The shared rule: a box of the monitor keeps the foreground (and the keys).
+  KeepForegroundTimer(id);
 }
 
 void CCapScreen::CloseNow() {

@@ -1,5 +1,7 @@
 #include "teacher/tools/CTimerDlg.h"
 
+#include <algorithm>
+
 #include "classlib/gdi.h"
 #include "teacher/app/appTavLumora.h"
 #include "teacher/tools/CountdownIds.h"
@@ -77,13 +79,20 @@ BOOL CTimerDlg::OnInitDialog() {
   SetDlgItemText(IDC_TIMER_BIGTEXT, "");
   SetBrush(m_countdown.StartColour());
 
-  // Centred at the mouse.
+  // Centred at the mouse, but wholly inside the work area of the mouse's monitor.
   POINT cursor;
   GetCursorPos(&cursor);
   RECT r;
   GetWindowRect(&r);
-  SetWindowPos(nullptr, cursor.x - (r.right - r.left) / 2, cursor.y - (r.bottom - r.top) / 2, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  MONITORINFO monitor = {sizeof monitor};
+  int x = cursor.x - w / 2, y = cursor.y - h / 2;
+  if (GetMonitorInfoA(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    const RECT& work = monitor.rcWork;
+    x = std::max(static_cast<int>(work.left), std::min(x, static_cast<int>(work.right) - w));
+    y = std::max(static_cast<int>(work.top), std::min(y, static_cast<int>(work.bottom) - h));
+  }
+  SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
   if (m_maximize > 0) PostMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   // The modal loop shows it again once it goes idle.

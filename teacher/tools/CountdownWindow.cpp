@@ -34,7 +34,7 @@ void CountdownClosingStep(CWnd* owner, int remaining) {
   if (theApp.Activity() != 9 || remaining > 0) return;
   if (theApp.GetProfileString("Config", "CollectsMode", "off").CompareNoCase("on") != 0) return;
   CMessageBox box(owner);
-  if (box.ShowMessage(0, "全員のデータを回収しますか?", "いいえ") != IDOK) return;
+  if (box.ShowMessage(0, "全員のデータを回収しますか?") != IDOK) return;
   if (theApp.ServerRequest(8) <= 0) {
     CMessageBox failed(owner);
     failed.ShowMessage(0, "接続が切れました。");

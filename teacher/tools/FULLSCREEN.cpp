@@ -314,8 +314,11 @@ bool FULLSCREEN::SaveRegionImage() {
   if (!ScreenCapture::SaveScreenImage(m_captureDc, m_selection.Width(), m_selection.Height(), m_selection.top,
                                       m_selection.left, settings, &saved)) {
     LogWarn("領域を保存できません", kSource, "SaveRegionImage()");
-    CSingleLock lock(&theApp.m_stateLock, TRUE);
-    theApp.m_worksheetFlag = false;
+    {
+      CSingleLock lock(&theApp.m_stateLock, TRUE);
+      theApp.m_worksheetFlag = false;
+    }
+    theApp.ShowPictureNotSaved(ScreenCapture::DestinationFolder(settings), this);
     return false;
   }
   return SendSavedPicture(theApp, this, saved, m_sendRequest);

@@ -17,23 +17,24 @@ void RestoreAfterFailure(appTavLumora& app, int activityBefore) {
 }  // namespace
 
 bool SendSavedPicture(appTavLumora& app, CWnd* owner, const SavedCapture& saved, int sendRequest) {
-  if (sendRequest == 900) {
-    ShowSavedOnBoard(app, saved);
-    return true;
-  }
+  if (sendRequest == 900) return ShowSavedOnBoard(app, saved);
   if (app.m_autoSend <= 0) return true;
   int activityBefore;
-  bool quizRunning;
   {
     CSingleLock lock(&app.m_stateLock, TRUE);
     activityBefore = app.m_activity;
     app.m_sessionId.Empty();
-    quizRunning = !app.m_practiceId.IsEmpty();
   }
   if (app.ServerRequest(0) < 1) {
     app.ShowBox("この先生はログインしていません。", MB_OK);
     RestoreAfterFailure(app, activityBefore);
     return false;
+  }
+  // The renewed session tells whether a quiz runs (it may have ended, or started elsewhere).
+  bool quizRunning;
+  {
+    CSingleLock lock(&app.m_stateLock, TRUE);
+    quizRunning = !app.m_practiceId.IsEmpty();
   }
   if (quizRunning) {
     app.ServerRequest(19);

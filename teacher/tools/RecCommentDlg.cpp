@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "classlib/sync.h"
+#include "teacher/app/appSettings.h"
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/ini.h"
 #include "teacher/tools/CommentChoices.h"
@@ -24,9 +25,8 @@ CString ChoosePrefix() {
   }
   if (textMode == 1) return "[テキスト]";
   char stroke[32] = {};
-  CString lessonIni;
-  lessonIni.Format("%sLesson.ini", lessonFolder.GetString());
-  ReadIniValue("Class", "stroke", "0", stroke, sizeof stroke, lessonIni);
+  const std::string lessonIni = FolderFile(lessonFolder.GetString(), "Lesson.ini");
+  if (!lessonIni.empty()) ReadIniValue("Class", "stroke", "0", stroke, sizeof stroke, lessonIni.c_str());
   return atoi(stroke) != 0 ? "[ストローク]" : "[画像]";
 }
 
@@ -62,11 +62,19 @@ bool RecCommentDlg::FillChoices(const CString& path) {
 
 BOOL RecCommentDlg::OnInitDialog() {
   CVariableDialog::OnInitDialog();
-  if (theApp.m_comment.IsEmpty()) {
-    m_prefix = ChoosePrefix();
-    theApp.m_comment = m_prefix;
+  CString comment;
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    comment = theApp.m_comment;
   }
-  m_commentLabel.SetWindowText(theApp.m_comment);
+  if (comment.IsEmpty()) {
+    m_prefix = ChoosePrefix();
+    comment = m_prefix;
+    // The blackboard PC's board thread reads the comment for its end requests.
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_comment = comment;
+  }
+  m_commentLabel.SetWindowText(comment);
 
   CString exchange;
   exchange.Format("%s\\%s", theApp.m_selectImagePath.GetString(), "comment.txt");
@@ -85,14 +93,26 @@ BOOL RecCommentDlg::OnInitDialog() {
 void RecCommentDlg::OnOK() { OnBnClickedSet(); }
 
 void RecCommentDlg::OnBnClickedSet() {
-  CString line;
+  CString line, comment;
+  bool changed = false;
   int chosen = m_choiceList.GetCount() > 0 ? m_choiceList.GetCurSel() : LB_ERR;
   if (chosen != LB_ERR) {
     m_choiceList.GetText(chosen, line);
-    theApp.m_comment.Format("%s%s", m_prefix.GetString(), line.GetString());
+    comment.Format("%s%s", m_prefix.GetString(), line.GetString());
+    changed = true;
   }
   char text[kFreeTextRead + 1] = {};
   m_freeText.GetWindowText(text, sizeof text);
-  if (text[0]) theApp.m_comment.Format("%s%s:%s", m_prefix.GetString(), line.GetString(), text);
-  m_commentLabel.SetWindowText(theApp.m_comment);
+  if (text[0]) {
+    comment.Format("%s%s:%s", m_prefix.GetString(), line.GetString(), text);
+    changed = true;
+  }
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    if (changed)
+      theApp.m_comment = comment;
+    else
+      comment = theApp.m_comment;
+  }
+  m_commentLabel.SetWindowText(comment);
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "classlib/sync.h"
+#include "teacher/app/appSettings.h"
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/log.h"
 
@@ -44,12 +45,13 @@ void ShareOptionBoxes::ExchangeShareOptions(CDataExchange* pDX) {
 }
 
 bool ShareOptionsPath(CString& path) {
+  std::string folder;
   {
     CSingleLock lock(&theApp.m_stateLock, TRUE);
-    path = theApp.m_lessonFolder;
+    folder = theApp.m_lessonFolder.GetString();
   }
-  path += "Share.ini";
-  return path.GetLength() < MAX_PATH;
+  path = FolderFile(folder, "Share.ini").c_str();
+  return !path.IsEmpty() && path.GetLength() < MAX_PATH;
 }
 
 ShareOptions ReadShareOptions() {

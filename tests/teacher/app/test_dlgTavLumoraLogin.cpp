@@ -179,17 +179,30 @@ TEST_F(BarLoginTest, ReconnectEndsTheRunningActivityAndLogsInTheNextTeacher) {
   EXPECT_TRUE(bar->IsWindowVisible());
 }
 
-TEST_F(BarLoginTest, ReconnectWithASessionTooShortTellsTheTeacher) {
+// Any check that answered without a valid session tells the teacher: a session too short
+// (result 1), a reply without one or a bad status (-1).
+TEST_F(BarLoginTest, ReconnectWithoutAValidSessionTellsTheTeacher) {
   standin::Fault shortId;
   shortId.kind = standin::Fault::Kind::Body;
   shortId.body = R"({"sessionId":"A","userId":"5","groupId":"1"})";
-  fixture.server.SetFault("slatehouse/demologin-async.action", shortId);
-  BoxDriver driver;
-  PickTeacher(driver, 0);
-  Command(IDC_BAR_RECONNECT);
-  ASSERT_EQ(1u, SchoolServerFixture::Boxes().size());
-  EXPECT_EQ("この先生はログインしていません。", SchoolServerFixture::Boxes()[0]);
-  EXPECT_TRUE(Locked(&appTavLumora::m_loginId).IsEmpty());
+  standin::Fault refused;
+  refused.kind = standin::Fault::Kind::RefuseSession;
+  standin::Fault badStatus;
+  badStatus.kind = standin::Fault::Kind::Status;
+  badStatus.status = 500;
+  for (const standin::Fault& fault : {shortId, refused, badStatus}) {
+    SCOPED_TRACE(static_cast<int>(fault.kind));
+    SchoolServerFixture::ResetState();
+    SchoolServerFixture::Boxes().clear();
+    fixture.server.SetFault("slatehouse/demologin-async.action", fault);
+    BoxDriver driver;
+    PickTeacher(driver, 0);
+    Command(IDC_BAR_RECONNECT);
+    fixture.server.ClearFaults();
+    ASSERT_FALSE(SchoolServerFixture::Boxes().empty());
+    EXPECT_EQ("この先生はログインしていません。", SchoolServerFixture::Boxes().back());
+    EXPECT_TRUE(Locked(&appTavLumora::m_loginId).IsEmpty());
+  }
 }
 
 TEST_F(BarLoginTest, LoginFirstRunsTheQuizAgainOrExplainsAShortSession) {
@@ -208,6 +221,17 @@ TEST_F(BarLoginTest, LoginFirstRunsTheQuizAgainOrExplainsAShortSession) {
   ASSERT_EQ(1u, SchoolServerFixture::Boxes().size());
   EXPECT_EQ("この先生はログインしていません。", SchoolServerFixture::Boxes()[0]);
   EXPECT_TRUE(Locked(&appTavLumora::m_loginId).IsEmpty());
+
+  // A check that failed (-1: a reply without a session) says so too.
+  SchoolServerFixture::ResetState();
+  SchoolServerFixture::Boxes().clear();
+  standin::Fault refused;
+  refused.kind = standin::Fault::Kind::RefuseSession;
+  fixture.server.SetFault("slatehouse/demologin-async.action", refused);
+  PickTeacher(driver, 0);
+  EXPECT_EQ(dlgTavLumora::LoginStop, bar->LoginFirst(dlgTavLumora::LoginForQuiz));
+  fixture.server.ClearFaults();
+  EXPECT_EQ(std::vector<std::string>{"この先生はログインしていません。"}, SchoolServerFixture::Boxes());
 
   // A cancelled login changes nothing.
   {

@@ -227,6 +227,34 @@ TEST_F(MinimizeTest, RemoteButtonsSendTheirSlideCommandsAndCloseFreesTheRemote) 
   EXPECT_EQ(6u, peer.Codes().size());
 }
 
+// Esc, Alt+F4 and a plain close leave the remote up and in the application's hands: it
+// goes only by its "閉じる".
+TEST_F(MinimizeTest, RemoteOutlivesEscapeAndClose) {
+  RecordingPeer peer;
+  SetPeer(peer.Port());
+  theApp.OnOpenPptControl();
+  CPptControl* remote = theApp.m_pptControl;
+  ASSERT_NE(nullptr, remote);
+  const HWND window = remote->GetSafeHwnd();
+  struct Row {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+  } rows[] = {{"Esc", WM_COMMAND, IDCANCEL}, {"Alt+F4", WM_SYSCOMMAND, SC_CLOSE}, {"WM_CLOSE", WM_CLOSE, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ::SendMessageA(window, row.message, row.wParam, 0);
+    PumpFor(50);
+    EXPECT_TRUE(::IsWindowVisible(window));
+    EXPECT_EQ(remote, theApp.m_pptControl);
+  }
+  EXPECT_TRUE(peer.Codes().empty());
+  ::SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_PPT_CLOSE, BN_CLICKED), 0);
+  EXPECT_EQ(nullptr, theApp.m_pptControl);
+  PumpFor(100);
+  EXPECT_EQ(0, CPptControl::LiveCount());
+}
+
 TEST_F(MinimizeTest, EndWithTheRemoteOpenEndsTheShow) {
   RecordingPeer peer;
   SetPeer(peer.Port());

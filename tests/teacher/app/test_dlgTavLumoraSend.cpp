@@ -14,6 +14,7 @@
 
 #include "BoxDriver.h"
 #include "bar_test_support.h"
+#include "RecordingPeer.h"
 #include "classlib/sync.h"
 #include "support/shot_path.h"
 #include "support/temp_folder.h"
@@ -385,6 +386,103 @@ TEST_F(BarSendTest, RunningActivityEndsFirstWithItsEndCode) {
   EXPECT_EQ(9, theApp.Activity());
 }
 
+// A picture folder that cannot be made: the teacher is told before anything is asked,
+// and the running distribution goes on untouched.
+TEST_F(BarSendTest, PictureThatCannotBeSavedEndsNothingAndSaysSo) {
+  struct Row {
+    const char* name;
+    int command;
+    bool worksheetFolder;  // the worksheet folder is the missing one
+  } rows[] = {
+      {"通常画像送信", 32780, false},
+      {"画像ストローク送信", 32775, false},
+      {"配信のみ", 32793, false},
+      {"ワークシート送信", 32786, true},
+  };
+  const CString pictureFolder = theApp.m_selectImagePath, distributionRoot = theApp.m_distributionRoot;
+  pictures.Write("file", "");
+  distribution.Write("file", "");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FreshTeacher();
+    char name[] = "a.png";
+    ASSERT_EQ(1, theApp.ServerRequest(1, name));
+    Sent();
+    SchoolServerFixture::Boxes().clear();
+    // Below a file: no folder can be made there.
+    const std::string missing = (row.worksheetFolder ? distribution : pictures).Path() + "file\\gone";
+    (row.worksheetFolder ? theApp.m_distributionRoot : theApp.m_selectImagePath) = missing.c_str();
+    BoxDriver driver;
+    bool asked = false;
+    driver.Then([&](CWnd* box) {
+      asked = true;
+      BoxDriver::Click(box, IDCANCEL);
+    });
+    Command(row.command);
+    theApp.m_selectImagePath = pictureFolder;
+    theApp.m_distributionRoot = distributionRoot;
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(1u, SchoolServerFixture::Boxes().size());
+    const std::string folder = missing + (row.worksheetFolder ? "\\dist" : "");
+    EXPECT_EQ(0u, SchoolServerFixture::Boxes()[0].find("画像を保存できません。\n( " + folder + " )"))
+        << SchoolServerFixture::Boxes()[0];
+    EXPECT_EQ(Strings{}, Sent());
+    EXPECT_EQ(9, Activity());
+    EXPECT_FALSE(Parameters().worksheetFlag);
+    EXPECT_TRUE(bar->IsWindowVisible());
+  }
+}
+
+// A session check whose reply gave no session, or an end the server refused: nothing
+// starts, no activity is set and no "ました" notice follows.
+TEST_F(BarSendTest, FailedCheckOrEndStartsNothing) {
+  struct Row {
+    const char* name;
+    int command;
+    bool running;  // a picture distribution runs and its end is refused
+    Strings requests;
+  } rows[] = {
+      {"screen, no session", 32780, false, {}},
+      {"blank sheet, no session", 32777, false, {}},
+      {"photo, no session", 32783, false, {}},
+      {"screen, end refused", 32780, true, {"paintboard end"}},
+      {"blank sheet, end refused", 32777, true, {"paintboard end"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FreshTeacher();
+    if (row.running) {
+      char name[] = "a.png";
+      ASSERT_EQ(1, theApp.ServerRequest(1, name));
+    }
+    Sent();
+    SchoolServerFixture::Boxes().clear();
+    standin::Fault fault;
+    fault.kind = row.running ? standin::Fault::Kind::Status : standin::Fault::Kind::RefuseSession;
+    fault.status = 500;
+    fixture.server.SetFault(row.running ? "classworkteacher/paintboard-start-async.action"
+                                        : "slatehouse/demologin-async.action",
+                            fault);
+    BoxDriver driver;
+    std::vector<CString> asked;
+    driver.Whenever(nullptr, [&](CWnd* box) {  // every box that comes, counted
+      asked.push_back(BoxDriver::Text(box, IDC_MESSAGE_TEXT));
+      BoxDriver::Click(box, IDOK);
+    });
+    Command(row.command);
+    fixture.server.ClearFaults();
+    EXPECT_EQ(row.requests, Sent());
+    EXPECT_EQ(row.running ? 1u : 0u, asked.size());  // the end question only, no notice
+    if (row.running) {
+      EXPECT_EQ("接続が切れました。", SchoolServerFixture::Boxes().back());
+    } else {
+      EXPECT_EQ(0, Activity());
+    }
+    EXPECT_EQ(0, CountFiles(pictures.Path() + "*.png"));
+    EXPECT_TRUE(bar->IsWindowVisible());
+  }
+}
+
 TEST_F(BarSendTest, NoTeacherLogsInFirstAndSendsNothing) {
   for (int command : {32780, 32777}) {
     SCOPED_TRACE(command);
@@ -418,7 +516,7 @@ TEST_F(BarSendTest, BlackboardScreenIsAskedForByTheSendParameters) {
     const char* paintboardId;
     const char* lessonFolder;
   } rows[] = {
-      {32780, "501 ", std::string("9,77,0,0,0,lesson1") + '\0', 9, "77", "C:\\share\\subject\\lesson1"},
+      {32780, "501 ", std::string("9,77,0,0,0,lesson1") + '\0', 9, "77", "C:\\share\\subject\\lesson1\\"},
       {32775, "503 ", std::string("9,78,0,0,0,0") + '\0', 9, "78", ""},
       {32793, "504 ", std::string("9,79,0,0,0") + '\0', 9, "79", ""},
       {32786, "502 ", std::string("0,0,0,0,0,0") + '\0', 0, "", ""},
@@ -468,6 +566,34 @@ TEST_F(BarSendTest, ScreenForTheBlackboardGoesIntoItsFolderWithoutTheServer) {
   EXPECT_EQ(0, theApp.m_captureTarget);
   EXPECT_TRUE(fixture.server.Requests().empty());
   EXPECT_TRUE(bar->IsWindowVisible());
+}
+
+// A restarted blackboard PC answers "NONE" to all it no longer knows: each command that
+// needed it tells the teacher the link is dead, and nothing is taken from the reply.
+TEST_F(BarSendTest, BlackboardAnsweringNoneIsADeadLink) {
+  struct Row {
+    const char* name;
+    int command;
+    std::vector<int> codes;
+  } rows[] = {
+      {"電子黒板に送信", 32787, {350}},
+      {"通常画像送信 from the blackboard", 32780, {501}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FreshTeacher();
+    RecordingPeer peer([](int) { return std::string("NONE"); });
+    LinkBlackboard(peer.Port());
+    SchoolServerFixture::Boxes().clear();
+    BoxDriver driver;
+    driver.Then([](CWnd* box) { BoxDriver::Click(box, IDOK); });  // "電子黒板"
+    Command(row.command);
+    EXPECT_EQ(row.codes, peer.Codes());
+    EXPECT_EQ(Strings{"接続が切れました。"}, SchoolServerFixture::Boxes());
+    EXPECT_EQ(0, Activity());
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    theApp.m_peerHost.Empty();
+  }
 }
 
 // Toggle mode: while an activity runs the button ends it instead of sending.

@@ -670,6 +670,24 @@ TEST_F(BarSlideShowTest, OnlyOkOpensTheRemote) {
   }
 }
 
+// While the show starts (the wait before 801 runs the bar's messages) the bar takes no
+// command; afterwards it does again.
+TEST_F(BarSlideShowTest, BarTakesNoCommandWhileTheShowStarts) {
+  slides.Write("deck\\talk.ppsx", "show");
+  Chooser::Path() = slides / "deck\\talk.ppsx";
+  static HWND s_bar;
+  static std::vector<bool> s_enabled;
+  s_bar = bar->m_hWnd;
+  s_enabled.clear();
+  g_boardSleep = [](unsigned) { s_enabled.push_back(::IsWindowEnabled(s_bar) != FALSE); };
+  OneShotPeer peer(std::string("ok\0", 3));
+  Connect(peer.m_port);
+  Command(IDC_BAR_POWERPOINT);
+  EXPECT_EQ(std::vector<bool>{false}, s_enabled);
+  EXPECT_TRUE(bar->IsWindowEnabled());
+  EXPECT_EQ(1, bar->remotesOpened);
+}
+
 TEST_F(BarSlideShowTest, NothingWithoutBoardOrShareOrChoice) {
   slides.Write("deck\\a.pptx", "a");
   // No blackboard PC (or this PC is one): the button does nothing.

@@ -9,6 +9,7 @@
 
 #include "BoxDriver.h"
 #include "bar_test_support.h"
+#include "teacher/connect/SchoolServerFixture.h"
 #include "classlib/sync.h"
 #include "teacher/app/appTavLumora.h"
 #include "teacher/app/dlgTavLumora.h"
@@ -107,10 +108,11 @@ TEST_F(StepsTest, EndQuestionNeedsARunningActivityAndStopsOnCancel) {
 }
 
 TEST_F(StepsTest, NoticeAfterTheEndShowsOkLateAndEscStopsTheCommand) {
-  {
-    CSingleLock lock(&theApp.m_stateLock, TRUE);
-    theApp.m_activity = 9;
-  }
+  SchoolServerFixture fixture;
+  ASSERT_TRUE(fixture.Started());
+  ASSERT_TRUE(fixture.LogIn());
+  char picture[] = "a.png";
+  ASSERT_EQ(1, theApp.ServerRequest(1, picture));  // a picture distribution runs (9)
   theApp.WriteProfileString("Config", "AutoOkBtn", "7");
   BoxDriver driver;
   bool okHiddenAtFirst = false;
@@ -133,10 +135,12 @@ TEST_F(StepsTest, NoticeAfterTheEndShowsOkLateAndEscStopsTheCommand) {
 }
 
 TEST_F(StepsTest, NoticePressesItsOwnOkAfterTheSetSeconds) {
-  {
-    CSingleLock lock(&theApp.m_stateLock, TRUE);
-    theApp.m_activity = 29;
-  }
+  SchoolServerFixture fixture;
+  ASSERT_TRUE(fixture.Started());
+  ASSERT_TRUE(fixture.LogIn());
+  theApp.m_distributionRoot = "C:\\nonexistent-folder";  // the worksheet marker is not written
+  char sheet[] = "w.png";
+  ASSERT_EQ(1, theApp.ServerRequest(21, sheet));  // a worksheet distribution runs (29)
   theApp.WriteProfileString("Config", "AutoOkBtn", "1");
   BoxDriver driver;
   driver.Then([&](CWnd* box) { BoxDriver::Click(box, IDOK); });  // only the question is answered

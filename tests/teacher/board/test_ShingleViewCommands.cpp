@@ -448,21 +448,27 @@ TEST_F(TextCommands, BlankTextNeedsTheServersYes) {
   EXPECT_EQ("2", start[0].Field("distributionMode"));
   EXPECT_EQ("", start[0].Field("distributionTextPath"));
   EXPECT_TRUE(parent_.Got(WM_COMMAND, 1046));
-  // A request the server does not answer ends the session: nothing is told.
-  Close();
-  ASSERT_TRUE(server_->LogIn());
-  SetActivity(0);
-  {
-    CSingleLock lock(&theApp.m_stateLock, TRUE);
-    theApp.m_textMode = 0;
+  // A request the server does not answer (the session ends) or refuses with a bad status:
+  // no "テキスト配信しました".
+  standin::Fault badStatus{standin::Fault::Kind::Status};
+  badStatus.status = 500;
+  for (const standin::Fault& fault : {standin::Fault{standin::Fault::Kind::CloseNoReply}, badStatus}) {
+    SCOPED_TRACE(static_cast<int>(fault.kind));
+    Close();
+    ASSERT_TRUE(server_->LogIn());
+    SetActivity(0);
+    {
+      CSingleLock lock(&theApp.m_stateLock, TRUE);
+      theApp.m_textMode = 0;
+    }
+    parent_.m_got.clear();
+    Open(PictureWork());
+    server_->server.SetFault("social-reading-start-async.action", fault);
+    view_->OnBlankTextEdit();
+    server_->server.ClearFaults();
+    EXPECT_FALSE(parent_.Got(WM_COMMAND, 1046));
+    EXPECT_TRUE(ViewScript::Seen().empty());
   }
-  parent_.m_got.clear();
-  Open(PictureWork());
-  server_->server.SetFault("social-reading-start-async.action", standin::Fault{standin::Fault::Kind::CloseNoReply});
-  view_->OnBlankTextEdit();
-  server_->server.ClearFaults();
-  EXPECT_FALSE(parent_.Got(WM_COMMAND, 1046));
-  EXPECT_TRUE(ViewScript::Seen().empty());
 }
 
 // The tool bar of the test: it handles the file choice the view asks its board for.

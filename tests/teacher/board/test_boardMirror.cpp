@@ -237,12 +237,17 @@ TEST_F(BoardMirror, ShowAndCloseOnTheBlackboardPC) {
   EXPECT_EQ("402 ", send(815, "ok", &closed));
   EXPECT_EQ(0, closed.playbackPos);
   EXPECT_TRUE(Boxes().empty());
-  // No reply: the teacher is told, and the log keeps it.
-  MarkLog();
-  send(813, "", nullptr);
-  send(815, "", nullptr);
-  EXPECT_EQ((Strings{"接続が切れました。", "接続が切れました。"}), Boxes());
-  EXPECT_NE(std::string::npos, LogSinceStart().find("the blackboard PC did not answer"));
+  // No reply, or "NONE" from a restarted blackboard PC that no longer knows this PC: the
+  // teacher is told, and the log keeps it.
+  for (const char* dead : {"", "NONE"}) {
+    SCOPED_TRACE(dead);
+    Boxes().clear();
+    MarkLog();
+    send(813, dead, nullptr);
+    send(815, dead, nullptr);
+    EXPECT_EQ((Strings{"接続が切れました。", "接続が切れました。"}), Boxes());
+    EXPECT_NE(std::string::npos, LogSinceStart().find("the blackboard PC did not answer"));
+  }
 
   // In the selection display the play position travels: -1 when every playback ended.
   board_->SetSelectionMode(true);

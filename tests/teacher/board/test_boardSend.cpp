@@ -495,6 +495,58 @@ TEST_F(BoardSend, SendButtonWithoutMenuSendsAtOnce) {
 }
 
 // "画面の保存": the picture in the log folder and the notice naming it, for five seconds.
+// A folder that takes no picture: the teacher is told which before any question, the
+// running distribution goes on and nothing is sent; a screen save says no "保存しました".
+TEST_F(BoardSend, PictureThatCannotBeSavedEndsNothingAndSaysSo) {
+  Open();
+  // Below a file: no folder can be made there.
+  temp_.Write("file", "");
+  const std::string missing = temp_.Path() + "file\\gone";
+  theApp.m_selectImagePath = missing.c_str();
+  for (UINT command : {32780u, 32775u, 32793u}) {
+    SCOPED_TRACE(command);
+    Start(9);
+    Boxes().clear();
+    Command(command);
+    EXPECT_EQ(Strings{"画像を保存できません。\n( " + missing + " )\n保存先のフォルダとアクセス権を確認してください。"},
+              Boxes());
+    EXPECT_EQ(Strings{}, Sent());
+    EXPECT_EQ(9, theApp.Activity());
+    EXPECT_TRUE(BoardShown());
+  }
+  theApp.m_selectImagePath = pictures_.c_str();
+
+  static bool s_noticeShown;
+  s_noticeShown = false;
+  dlgPresentBoard::s_saveNoticeShown = [](CWnd*) { s_noticeShown = true; };
+  const CString workFolder = theApp.m_workFolder;
+  theApp.m_workFolder = (missing + "\\").c_str();
+  Boxes().clear();
+  Command(32792);
+  theApp.m_workFolder = workFolder;
+  dlgPresentBoard::s_saveNoticeShown = nullptr;
+  EXPECT_FALSE(s_noticeShown);
+  ASSERT_EQ(1u, Boxes().size());
+  EXPECT_EQ(0u, Boxes()[0].find("画像を保存できません。\n( " + missing + "\\log )")) << Boxes()[0];
+}
+
+// A session check whose reply gives no session: the blank sheet starts nothing, sets no
+// activity and the board stays on its lesson.
+TEST_F(BoardSend, BlankSheetWithoutSessionStartsNothing) {
+  Open();
+  const CString before = CurrentLessonFolder();
+  standin::Fault refuse;
+  refuse.kind = standin::Fault::Kind::RefuseSession;
+  Server().SetFault("slatehouse/demologin-async.action", refuse);
+  Command(32777);
+  Server().ClearFaults();
+  EXPECT_EQ(Strings{}, Sent());
+  EXPECT_EQ(Strings{"この先生はログインしていません。\nログインしてください。"}, Boxes());
+  EXPECT_EQ(0, theApp.Activity());
+  EXPECT_STREQ(before.GetString(), CurrentLessonFolder().GetString());
+  EXPECT_TRUE(BoardShown());
+}
+
 TEST_F(BoardSend, SaveScreenKeepsThePictureAndSaysWhere) {
   Open();
   static std::string s_text;

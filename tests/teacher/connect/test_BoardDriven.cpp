@@ -216,3 +216,80 @@ TEST_F(BoardDriven, CaptureHidesPenToolsAndDistributesWithTheBlackboardSession) 
   TerminateProcess(process.hProcess, 0);
   CloseHandle(process.hProcess);
 }
+
+namespace {
+
+// A pen tool window on a thread of its own that looks at its messages only every 300 ms,
+// as a busy program does; it records each change of its visibility.
+class SluggishPenTool {
+ public:
+  SluggishPenTool() {
+    m_ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    m_thread = CreateThread(nullptr, 0, &SluggishPenTool::Run, this, 0, nullptr);
+    WaitForSingleObject(m_ready, 5000);
+  }
+  ~SluggishPenTool() {
+    m_stop = true;
+    WaitForSingleObject(m_thread, 5000);
+    CloseHandle(m_thread);
+    CloseHandle(m_ready);
+  }
+  std::vector<bool> Changes() {
+    CSingleLock lock(&s_lock, TRUE);
+    return s_changes;
+  }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SHOWWINDOW) {
+      CSingleLock lock(&s_lock, TRUE);
+      s_changes.push_back(wParam != FALSE);
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+  static DWORD WINAPI Run(void* self) {
+    SluggishPenTool& tool = *static_cast<SluggishPenTool*>(self);
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = Proc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "KELTO_PenSoftware_ToolBarWnd";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, windowClass.lpszClassName, "ペンソフト", WS_POPUP, 10, 10, 60,
+                                  40, nullptr, nullptr, windowClass.hInstance, nullptr);
+    ShowWindow(window, SW_SHOWNA);
+    {
+      CSingleLock lock(&s_lock, TRUE);
+      s_changes.clear();
+    }
+    SetEvent(tool.m_ready);
+    while (!tool.m_stop) {
+      Sleep(300);
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    }
+    DestroyWindow(window);
+    UnregisterClassA(windowClass.lpszClassName, windowClass.hInstance);
+    return 0;
+  }
+  static CCriticalSection s_lock;
+  static std::vector<bool> s_changes;
+  HANDLE m_ready, m_thread;
+  volatile bool m_stop = false;
+};
+CCriticalSection SluggishPenTool::s_lock;
+std::vector<bool> SluggishPenTool::s_changes;
+
+}  // namespace
+
+// A busy pen tool is out of the picture before the capture and back before the reply:
+// the capture waits for it (within its bound).
+TEST_F(BoardDriven, CaptureWaitsForABusyPenToolToStepAsideAndBack) {
+  CreateDirectoryA((work / "cap").c_str(), nullptr);
+  theApp.m_selectImagePath = (work / "cap").c_str();
+  theApp.m_captureTarget = 0;
+  theApp.m_autoSend = 0;  // the picture is only kept
+  theApp.m_sendImageFormat = ".png";
+  SluggishPenTool tool;
+  server.Send(501);
+  EXPECT_EQ((std::vector<bool>{false, true}), tool.Changes());
+}

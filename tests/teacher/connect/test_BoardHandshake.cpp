@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/BoardFixture.h"
+#include "support/files.h"
 #include "SchoolServerFixture.h"
 #include "teacher/connect/BoardProtocol.h"
 #include "teacher/connect/BoardScreens.h"
@@ -59,7 +60,9 @@ TEST_F(BoardHandshake, RefusalsStoreNothing) {
       {"255\tt01\tpass&1\t9100", "bad4", 1},        // no version at all: the box
       {"255\tt01\twrong\t9100\t4", "bad", 0},       // the login fails
       {"255\tnobody\tx\t9100\t4", "bad", 0},
+      {"255\tt01\trefused-pw\t9100\t4", "bad", 0},
   };
+  const size_t logBefore = ReadFileText(g_logFile).size();
   for (const Case& c : cases) {
     SchoolServerFixture::Boxes().clear();
     EXPECT_EQ(c.reply, ConnectFrom("127.0.0.1", board.m_port, c.payload)) << c.payload;
@@ -72,6 +75,9 @@ TEST_F(BoardHandshake, RefusalsStoreNothing) {
     EXPECT_EQ("", now.loginId) << c.payload;
     EXPECT_EQ("", now.sessionId) << c.payload;
   }
+  // A refused sender's password never joins the log's masking list.
+  LogTrace("RRESV", "probe refused-pw", "ok");
+  EXPECT_NE(std::string::npos, ReadFileText(g_logFile).substr(logBefore).find("probe refused-pw"));
 }
 
 TEST_F(BoardHandshake, RegistersAfterLoginAndASecondTeacherMustProveItself) {
@@ -100,6 +106,35 @@ TEST_F(BoardHandshake, RegistersAfterLoginAndASecondTeacherMustProveItself) {
   EXPECT_EQ(256, second.userId);
   // The first teacher PC is a stranger now.
   EXPECT_EQ("NONE", board.Send(999));
+}
+
+// The teacher's running activity, as the school server tells it at the handshake's
+// check, replaces whatever this PC had running.
+TEST_F(BoardHandshake, TakesOverTheTeachersRunningActivity) {
+  struct Case {
+    const char* app;
+    int activity;
+    CString appTavLumora::*id;
+  } cases[] = {{"EB", 9, &appTavLumora::m_paintboardId},
+               {"WS", 29, &appTavLumora::m_homeworkId},
+               {"EX", 0, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.app);
+    school.server.SetRunningActivity("t01", {c.app, "4711"});
+    {
+      CSingleLock lock(&theApp.m_stateLock, TRUE);
+      theApp.m_activity = 19;  // an old questionnaire of this PC
+      theApp.m_practiceId = "12";
+    }
+    EXPECT_EQ("127.0.0.1", ConnectFrom("127.0.0.1", board.m_port, "255\tt01\tpass&1\t9100\t4"));
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    EXPECT_EQ(c.activity, theApp.m_activity);
+    if (c.id) {
+      EXPECT_STREQ("4711", (theApp.*c.id).GetString());
+    } else {
+      EXPECT_TRUE(theApp.m_practiceId.IsEmpty());  // nothing runs: the old ids go
+    }
+  }
 }
 
 TEST_F(BoardHandshake, TeacherFunctionsAgainstTheThread) {

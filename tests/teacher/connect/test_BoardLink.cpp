@@ -257,7 +257,7 @@ TEST_F(BoardLink, PasswordNeverInTrace) {
 }
 
 // Sender against peers of the test's own: replies longer than the buffer, a peer that
-// closes without a word, and a peer that is not there.
+// closes without a word or refuses with "NONE", and a peer that is not there.
 TEST(BoardSender, ReplyBoundsAndFailures) {
   {
     OneShotPeer peer(std::string(1500, 'r'));
@@ -270,6 +270,13 @@ TEST(BoardSender, ReplyBoundsAndFailures) {
     char reply[1024] = {};
     EXPECT_EQ(0, theApp.SendBoardCommand("127.0.0.1", peer.m_port, 999, "", reply));
     EXPECT_EQ(0, reply[0]);
+  }
+  {
+    // "NONE": the peer served nothing (a restarted blackboard PC that forgot this PC).
+    OneShotPeer peer(FormatBoardReply("NONE"));
+    char reply[1024] = {};
+    EXPECT_EQ(0, theApp.SendBoardCommand("127.0.0.1", peer.m_port, 401, "", reply));
+    EXPECT_STREQ("NONE", reply);
   }
   char reply[1024] = {};
   EXPECT_EQ(0, theApp.SendBoardCommand("127.0.0.1", FreeLoopbackPort(), 999, "", reply));

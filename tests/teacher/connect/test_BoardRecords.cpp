@@ -189,6 +189,12 @@ TEST_F(BoardRecords, ActivityRecordsTellTheBoardOrTheBar) {
   EXPECT_EQ(0, theApp.ApplyActivityRecord("29,0,66,0,0,4", 1));
   PumpFor(50);
   EXPECT_TRUE(board.Got(WM_COMMAND, 32784));
+  // The lesson folder keeps its trailing backslash whether the name brings one or not.
+  EXPECT_EQ(0, theApp.ApplyActivityRecord("35,0,0,0,8,1,21_text", 0));
+  {
+    CSingleLock lock(&theApp.m_stateLock, TRUE);
+    EXPECT_EQ("C:\\share\\image\\tm_img\\21_text\\", std::string(theApp.m_lessonFolder));
+  }
   EXPECT_EQ(0, theApp.ApplyActivityRecord("35,0,0,0,8,1,20_text\\", 0));
   CSingleLock lock(&theApp.m_stateLock, TRUE);
   EXPECT_EQ("C:\\share\\image\\tm_img\\20_text\\", std::string(theApp.m_lessonFolder));

@@ -36,14 +36,14 @@ TEST(ServerReply, SessionReplySetsSessionUserAndGroup) {
   EXPECT_EQ('{', out.text[0]);
 }
 
-TEST(ServerReply, SessionReplyWithoutUsableIdLeavesNoSession) {
+TEST(ServerReply, SessionReplyWithoutUsableIdFailsAndLeavesNoSession) {
   for (const char* reply : {R"({"userId":"12"})", R"({"sessionId":null})", R"({"sessionId":""})",
                             R"({"sessionId":[1]})", "garbage", "",
                             R"({"sessionId":"A1","userId":1e999})"}) {
     SCOPED_TRACE(reply);
     ServerState s;
     s.sessionId = "old";
-    EXPECT_EQ(1, Read(0, reply, s));
+    EXPECT_EQ(0, Read(0, reply, s));  // no session: the check failed
     EXPECT_EQ("", s.sessionId);
   }
 }
@@ -150,18 +150,19 @@ TEST(ServerReply, HomeworkStartTakesTheIdBeforeTheNextField) {
 TEST(ServerReply, SocialReadingIdFromEachPieceThatIsAnObject) {
   ServerState s;
   s.socialReadingId = "old";
-  EXPECT_EQ(0, Read(31, R"({"socialReadingId":4321})", s));
+  EXPECT_EQ(1, Read(31, R"({"socialReadingId":4321})", s));
   EXPECT_EQ("4321", s.socialReadingId);
   EXPECT_EQ(4321, s.activityNumber);
   // A reply of exactly 1024 bytes: the empty piece after it changes nothing.
   std::string exact = R"({"socialReadingId":"77","pad":")";
   exact += std::string(1024 - exact.size() - 2, 'x') + "\"}";
   ASSERT_EQ(1024u, exact.size());
-  EXPECT_EQ(0, Read(30, exact, s));
+  EXPECT_EQ(1, Read(30, exact, s));
   EXPECT_EQ("77", s.socialReadingId);
-  Read(30, "not json", s);
+  // A reply that names no delivery started none, whatever id is left from before.
+  EXPECT_EQ(0, Read(30, "not json", s));
   EXPECT_EQ("77", s.socialReadingId);
-  Read(30, R"({"x":1})", s);
+  EXPECT_EQ(0, Read(30, R"({"x":1})", s));
   EXPECT_EQ("null", s.socialReadingId);
 
   std::string text = "unchanged";

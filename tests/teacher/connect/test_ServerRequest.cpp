@@ -231,7 +231,7 @@ TEST_F(ServerRequestTest, RefusedOrUnusableSessionLeavesNoSession) {
     theApp.m_loginId = "t01";
     theApp.m_password = "wrong";
   }
-  EXPECT_EQ(1, theApp.ServerRequest(0));
+  EXPECT_EQ(-1, theApp.ServerRequest(0));  // a reply without a session is a failed check
   EXPECT_TRUE(Locked(&appTavLumora::m_sessionId).IsEmpty());
 
   standin::Fault refuse;
@@ -416,7 +416,7 @@ TEST_F(ServerRequestTest, StartRepliesGiveTheIdsAtTheOffsetsTheReadersUse) {
   EXPECT_TRUE(Locked(&appTavLumora::m_homeworkId).IsEmpty());
 
   char text[] = "1&distributionTextPath=t.txt";
-  EXPECT_EQ(0, theApp.ServerRequest(31, text));  // the text requests report 0 by their contract
+  EXPECT_EQ(1, theApp.ServerRequest(31, text));
   CString reading = Locked(&appTavLumora::m_socialReadingId);
   EXPECT_GT(atoi(reading), 0) << reading.GetString();
   char state[1024] = {};

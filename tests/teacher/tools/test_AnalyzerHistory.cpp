@@ -61,6 +61,33 @@ class AnalyzerHistoryTest : public ::testing::Test {
   TempFolder lesson;
 };
 
+// "Analyzer.ini" lies in the lesson folder however its name ends; without a lesson folder
+// there is no history (and nothing is written into the Windows folder).
+TEST_F(AnalyzerHistoryTest, HistoryFileLiesInTheLessonFolderOrNowhere) {
+  char windows[MAX_PATH] = {};
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  const std::string stray = std::string(windows) + "\\Analyzer.ini";
+  DeleteFileA(stray.c_str());
+  const std::string withSlash = lesson.Path();
+  struct Case {
+    const char* name;
+    std::string folder;
+    bool kept;
+  } cases[] = {{"trailing backslash", withSlash, true},
+               {"no trailing backslash", withSlash.substr(0, withSlash.size() - 1), true},
+               {"no lesson folder", "", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFileA((withSlash + "Analyzer.ini").c_str());
+    SetLessonFolder(c.folder);
+    AppendAnalyzerHistory(123, 5);
+    EXPECT_EQ(c.kept ? 1 : 0, GetAnalyzerHistoryCount());
+    EXPECT_EQ(c.kept, GetFileAttributesA((withSlash + "Analyzer.ini").c_str()) != INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(stray.c_str()));
+  }
+  DeleteFileA(stray.c_str());
+}
+
 TEST_F(AnalyzerHistoryTest, FirstEntryOfALessonWithoutAFile) {
   EXPECT_EQ(0, GetAnalyzerHistoryCount());
   // The result is the flush's, which Windows answers with non-zero and Wine with 0: not

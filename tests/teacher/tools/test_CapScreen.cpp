@@ -399,6 +399,30 @@ TEST_F(MonitorTest, ClosesAskOnlyDuringAQuizAndSendOnlyWhatTheyMust) {
   }
 }
 
+// The monitor's front timer leaves the foreground to its own question, which keeps the keys.
+TEST_F(MonitorTest, OwnQuestionKeepsTheForegroundThroughTheFrontTimer) {
+  StartQuiz();
+  ParentWindow parent("monitor parent");
+  RecordingMonitor monitor(&parent, Shared(&appTavLumora::m_practiceId).GetString(), 0);
+  bool asked = false, boxKeptFront = false;
+  BoxDriver driver;
+  driver.Then([&](CWnd* box) { box->PostMessage(WM_COMMAND, IDOK, 0); });  // "閉じる" asks
+  driver.ThenNew([&](CWnd* box) {  // the question "閉じる" opened
+    if (box == &monitor) return;
+    asked = true;
+    ::SetForegroundWindow(box->m_hWnd);
+    monitor.SendMessage(WM_TIMER, 2001, 0);
+    boxKeptFront = ::GetForegroundWindow() == box->m_hWnd && ::GetActiveWindow() == box->m_hWnd;
+    BoxDriver::Click(box, IDCANCEL);  // "締切らない"
+  });
+  Failsafe(driver);
+  monitor.DoModal();
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(boxKeptFront);
+  PumpPosted();
+  theApp.ServerRequest(19);
+}
+
 TEST_F(MonitorTest, DestroyingAnUnsettledModelessMonitorEndsOnlyAQuiz) {
   struct Case {
     const char* name;

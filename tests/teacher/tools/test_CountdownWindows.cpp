@@ -258,6 +258,43 @@ TEST_F(CountdownWindows, TimerScreenCoversTheMonitorAndAClickCloses) {
   EXPECT_EQ("getTeacherInfo", requests[0].Field("at"));
 }
 
+// "dlgfull" runs maximised; a plain countdown opens centred at the mouse but wholly inside
+// the work area of the mouse's monitor, at its edges too.
+TEST_F(CountdownWindows, TimerDlgRunsMaximisedOrInsideTheWorkArea) {
+  MONITORINFO monitor = {sizeof monitor};
+  ASSERT_TRUE(GetMonitorInfoA(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor));
+  const RECT work = monitor.rcWork;
+  struct Case {
+    const char* name;
+    int maximize;
+    POINT cursor;
+  } cases[] = {
+      {"dlgfull", 1, {(work.left + work.right) / 2, (work.top + work.bottom) / 2}},
+      {"bottom right corner", 0, {work.right - 2, work.bottom - 2}},
+      {"top left corner", 0, {work.left + 1, work.top + 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(SetCursorPos(c.cursor.x, c.cursor.y));
+    CTimerDlg dlg(5, 0, 0, 0, c.maximize, nullptr, nullptr, nullptr);
+    BoxDriver driver;
+    bool zoomed = false;
+    CRect at;
+    driver.Then([&](CWnd* top) {
+      zoomed = ::IsZoomed(top->m_hWnd) != FALSE;
+      top->GetWindowRect(at);
+      static_cast<CDialog*>(top)->EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(c.maximize > 0, zoomed);
+    if (c.maximize > 0) continue;
+    EXPECT_GE(at.left, work.left);
+    EXPECT_GE(at.top, work.top);
+    EXPECT_LE(at.right, work.right);
+    EXPECT_LE(at.bottom, work.bottom);
+  }
+}
+
 TEST_F(CountdownWindows, ClosingAnEndedCountdownAsksToCollectOnlyInACollection) {
   SchoolServerFixture school;
   ASSERT_TRUE(school.Started());
@@ -276,16 +313,21 @@ TEST_F(CountdownWindows, ClosingAnEndedCountdownAsksToCollectOnlyInACollection) 
     CTimerDlg dlg(0, 0, 0, 0, 0, nullptr, nullptr, nullptr);
     BoxDriver driver;
     bool askedSeen = false;
+    CString cancelCaption;
     driver.Then([&](CWnd* top) {
       Tick(top);  // "おわり"
       BoxDriver::Click(top, IDOK);
     });
     driver.ThenNew([&](CWnd* top) {  // the question, where one is asked
       askedSeen = true;
+      cancelCaption = BoxDriver::Text(top, IDCANCEL);
       BoxDriver::Click(top, IDOK);  // yes
     });
     EXPECT_EQ(1, dlg.DoModal()) << c.activity;
     EXPECT_EQ(c.asked, askedSeen) << c.activity;
+    if (c.asked) {
+      EXPECT_STREQ("やめる", cancelCaption.GetString());  // the box's own default
+    }
     std::vector<std::string> ats;
     for (const auto& r : school.server.Requests()) ats.push_back(r.Field("at"));
     std::vector<std::string> expected = {"getTeacherInfo"};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "picture/filemap.h"
 #include "picture/image.h"
 #include "support/temp_folder.h"
 #include "teacher/app/screenCapture.h"
@@ -82,6 +83,27 @@ TEST(PackedDibSave, EveryBitCountComesOutAsTheSameOpaquePixels) {
     for (int y = 0; y < 2; ++y)
       for (int x = 0; x < 3; ++x)
         EXPECT_EQ(kPixels[static_cast<size_t>(y) * 3 + x] | 0xFF000000u, PixelAt(image, x, y)) << x << "," << y;
+  }
+}
+
+// ".png" in any case is one setting: the RGBA picture of the PNG writer (colour type 6),
+// as the area capture writes it.
+TEST(PackedDibSave, PngSettingInAnyCaseWritesRgba) {
+  for (const char* format : {".png", ".PNG", ".Png"}) {
+    SCOPED_TRACE(format);
+    TempFolder folder;
+    CaptureSettings settings;
+    settings.sendImageFormat = format;
+    settings.selectImagePath = folder.Path() + "pictures";
+    CreateDirectoryA(settings.selectImagePath.c_str(), nullptr);
+    std::vector<uint8_t> dib = Dib(32, false);
+    SavedCapture saved;
+    ASSERT_TRUE(ScreenCapture::SavePackedDib(dib.data(), dib.size(), nullptr, settings, &saved));
+    FileMap file;
+    ASSERT_TRUE(file.Open(saved.path.c_str()));
+    ASSERT_GT(file.m_size, 25u);
+    EXPECT_EQ(0, memcmp(file.Data(), "\x89PNG", 4));
+    EXPECT_EQ(6, file.Data()[25]);
   }
 }
 

@@ -141,6 +141,44 @@ TEST_F(CommentTest, PrefixChosenLineAndFreeText) {
   }
 }
 
+// The comment is shared with the blackboard PC's board thread: "設定" writes it only under
+// the application's lock. Another thread holds the lock and watches whether the comment
+// changes meanwhile (up to a bound), then lets go.
+TEST_F(CommentTest, CommentIsWrittenUnderTheApplicationsLock) {
+  exchange.Write("comment.txt", "導入\r\n");
+  struct Holder {
+    HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE armed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    bool changedWhileHeld = false;
+    static DWORD WINAPI Run(void* self) {
+      Holder& h = *static_cast<Holder*>(self);
+      WaitForSingleObject(h.armed, 10000);
+      CSingleLock lock(&theApp.m_stateLock, TRUE);
+      const CString before = theApp.m_comment;
+      SetEvent(h.held);
+      for (DWORD start = GetTickCount(); GetTickCount() - start < 1000 && !h.changedWhileHeld; Sleep(10))
+        h.changedWhileHeld = theApp.m_comment.GetLength() != before.GetLength();
+      return 0;
+    }
+  } holder;
+  HANDLE thread = CreateThread(nullptr, 0, &Holder::Run, &holder, 0, nullptr);
+  DrivenComment dialog;
+  dialog.steps = [&](CWnd* box) {
+    box->GetDlgItem(D::IDC_COMMENT_CHOICES)->SendMessage(LB_SETCURSEL, 0);
+    SetEvent(holder.armed);
+    WaitForSingleObject(holder.held, 10000);
+    box->SendMessage(WM_COMMAND, IDOK, 0);  // waits for the lock
+    BoxDriver::Click(box, IDCANCEL);
+  };
+  dialog.DoModal();
+  WaitForSingleObject(thread, 10000);
+  CloseHandle(thread);
+  CloseHandle(holder.held);
+  CloseHandle(holder.armed);
+  EXPECT_FALSE(holder.changedWhileHeld);
+  EXPECT_STREQ("[画像]導入", theApp.m_comment);
+}
+
 TEST_F(CommentTest, ChoicesComeFromTheExchangeFolderElseBesideTheProgram) {
   const std::string seventy(70, 'x');
   struct Case {
