@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "teacher/app/appTavLumora.h"
+#include "teacher/app/demo/DcWindowTarget.h"
 
 namespace {
 
@@ -22,3 +23,14 @@ CString PrepareTestProgramFolder() {
 }  // namespace
 
 appTavLumora theApp(PrepareTestProgramFolder());
+
+namespace {
+// Stroke viewers draw through the DC target in the test programs. Under Wine each present
+// of a window target on a child window raises an X error on Wine's drawing thread, and
+// Xlib can deadlock handling it while the user-interface thread waits on the X server (a
+// screen capture, for one): the program hangs. Tests of the window target set their own.
+DcWindowTarget g_testViewerTarget;
+struct TestViewerTarget {
+  TestViewerTarget() { strokeViewerHelper::s_windowTargetSeam = &g_testViewerTarget; }
+} g_testViewerTargetHook;
+}  // namespace

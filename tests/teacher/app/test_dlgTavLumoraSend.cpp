@@ -427,7 +427,7 @@ TEST_F(BarSendTest, PictureThatCannotBeSavedEndsNothingAndSaysSo) {
     EXPECT_EQ(0u, SchoolServerFixture::Boxes()[0].find("画像を保存できません。\n( " + folder + " )"))
         << SchoolServerFixture::Boxes()[0];
     EXPECT_EQ(Strings{}, Sent());
-    EXPECT_EQ(9, Activity());
+    EXPECT_EQ(9, theApp.Activity());
     EXPECT_FALSE(Parameters().worksheetFlag);
     EXPECT_TRUE(bar->IsWindowVisible());
   }
@@ -476,7 +476,7 @@ TEST_F(BarSendTest, FailedCheckOrEndStartsNothing) {
     if (row.running) {
       EXPECT_EQ("接続が切れました。", SchoolServerFixture::Boxes().back());
     } else {
-      EXPECT_EQ(0, Activity());
+      EXPECT_EQ(0, theApp.Activity());
     }
     EXPECT_EQ(0, CountFiles(pictures.Path() + "*.png"));
     EXPECT_TRUE(bar->IsWindowVisible());
@@ -590,7 +590,7 @@ TEST_F(BarSendTest, BlackboardAnsweringNoneIsADeadLink) {
     Command(row.command);
     EXPECT_EQ(row.codes, peer.Codes());
     EXPECT_EQ(Strings{"接続が切れました。"}, SchoolServerFixture::Boxes());
-    EXPECT_EQ(0, Activity());
+    EXPECT_EQ(0, theApp.Activity());
     CSingleLock lock(&theApp.m_stateLock, TRUE);
     theApp.m_peerHost.Empty();
   }

@@ -403,7 +403,7 @@ TEST_F(MonitorTest, ClosesAskOnlyDuringAQuizAndSendOnlyWhatTheyMust) {
 TEST_F(MonitorTest, OwnQuestionKeepsTheForegroundThroughTheFrontTimer) {
   StartQuiz();
   ParentWindow parent("monitor parent");
-  RecordingMonitor monitor(&parent, Shared(&appTavLumora::m_practiceId).GetString(), 0);
+  RecordingMonitor monitor(&parent, Locked(&appTavLumora::m_practiceId).GetString(), 0);
   bool asked = false, boxKeptFront = false;
   BoxDriver driver;
   driver.Then([&](CWnd* box) { box->PostMessage(WM_COMMAND, IDOK, 0); });  // "閉じる" asks

@@ -59,12 +59,13 @@ class ChildViewer : public ::testing::Test {
     Pump();
   }
   void TearDown() override {
-    strokeViewerHelper::s_windowTargetSeam = nullptr;
+    strokeViewerHelper::s_windowTargetSeam = m_seamBefore;
     if (viewer.m_hWnd) viewer.DestroyWindow();
     if (parent.m_hWnd) parent.DestroyWindow();
   }
   CWnd parent;
   RedViewer viewer;
+  ViewerWindowTargetSeam* m_seamBefore = strokeViewerHelper::s_windowTargetSeam;
 };
 
 }  // namespace
