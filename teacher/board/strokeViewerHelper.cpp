@@ -109,7 +109,10 @@ void strokeViewerHelper::OnSize(UINT type, int cx, int cy) {
 
 bool strokeViewerHelper::CreateWindowTarget() {
   if (!m_d2dFactory || !m_hWnd) return false;
-  if (s_windowTargetSeam) return s_windowTargetSeam->Create(m_d2dFactory, m_hWnd, TargetType(), &m_windowTarget);
+  if (s_windowTargetSeam) {
+    m_seamTarget = s_windowTargetSeam->Create(m_d2dFactory, m_hWnd, TargetType(), &m_windowTarget);
+    return m_seamTarget;
+  }
   RECT client;
   ::GetClientRect(m_hWnd, &client);
   const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
@@ -126,6 +129,7 @@ bool strokeViewerHelper::CreateWindowTarget() {
 
 void strokeViewerHelper::ReleaseWindowTarget() {
   m_hwndTarget = nullptr;
+  m_seamTarget = false;
   SafeRelease(m_windowTarget);
 }
 
@@ -135,7 +139,8 @@ bool strokeViewerHelper::RenderToWindow() {
     if (m_hwndTarget && (m_hwndTarget->CheckWindowState() & D2D1_WINDOW_STATE_OCCLUDED))
       return false;
     ID2D1RenderTarget* target = m_windowTarget;
-    ViewerWindowTargetSeam* seam = m_hwndTarget ? nullptr : s_windowTargetSeam;
+    // The seam frames only the targets it made (a test may hand the viewer a target of its own).
+    ViewerWindowTargetSeam* seam = m_seamTarget ? s_windowTargetSeam : nullptr;
     if (seam && !seam->BeginFrame(m_hWnd, target)) return false;
     target->BeginDraw();
     DrawLayer(target, 0);

@@ -110,6 +110,7 @@ class strokeViewerHelper : public CWnd {
   IWICImagingFactory* m_wicFactory = nullptr;
   ID2D1RenderTarget* m_windowTarget = nullptr;
   ID2D1HwndRenderTarget* m_hwndTarget = nullptr;  // the same object when on a window
+  bool m_seamTarget = false;  // m_windowTarget was made by s_windowTargetSeam
   IWICBitmap* m_layer = nullptr;
   ID2D1RenderTarget* m_layerTarget = nullptr;
   ID2D1StrokeStyle* m_strokeStyle = nullptr;
