@@ -439,9 +439,6 @@ class LosingViewer : public TestViewer {
 
 TEST(ViewerTarget, LostDeviceIsRetriedOnce) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  // The program's own window-target path, not the test programs' DC target.
-  ViewerWindowTargetSeam* const seamBefore = strokeViewerHelper::s_windowTargetSeam;
-  strokeViewerHelper::s_windowTargetSeam = nullptr;
   LosingViewer v;
   if (!v.m_wicFactory || !v.m_d2dFactory) GTEST_SKIP() << "no Direct2D or WIC here";
   IWICBitmap* surface = nullptr;
@@ -473,7 +470,6 @@ TEST(ViewerTarget, LostDeviceIsRetriedOnce) {
   }
   v.made->Release();
   surface->Release();
-  strokeViewerHelper::s_windowTargetSeam = seamBefore;
 }
 
 }  // namespace
