@@ -10,6 +10,7 @@
 #include "dib_pixels.h"
 #include "picture/image.h"
 #include "support/picture_fixtures.h"
+#include "support/real_clock.h"
 
 using namespace picture_fixtures;
 
@@ -154,8 +155,8 @@ TEST(ImageLoad, AFailedLoadLeavesNothingToDraw) {
 TEST(ImageLoad, UnknownDataFailsAfterEveryAttempt) {
   std::string text(200, 'x');
   Image image;
-  DWORD start = GetTickCount();
+  const unsigned long long start = RealMs();
   EXPECT_FALSE(image.Load(text.data(), text.size(), false, 2));
-  EXPECT_GE(GetTickCount() - start, 380u) << "two attempts, 200 ms after each";
+  EXPECT_GE(RealMs() - start, 380u) << "two attempts, 200 ms after each";
   EXPECT_FALSE(image.Load(text.data(), 0, false, 1));
 }

@@ -3,6 +3,7 @@
 #include "box_test_support.h"
 #include "student/ui/d2dControllerApYesNoBox.h"
 #include "student/ui/dlgApYesNoBox.h"
+#include "support/real_clock.h"
 
 using namespace box_test;
 
@@ -102,9 +103,9 @@ TEST(YesNoBox, TwoSecondsAnswerWithTheFirstButtonByThemselves) {
   Box box;
   Fill(box, 1);
   box.m_autoAnswerSeconds = 2;
-  const DWORD start = GetTickCount();
+  const unsigned long long start = RealMs();
   EXPECT_EQ(1, box.DoModal());  // nothing pressed
-  EXPECT_GE(GetTickCount() - start, 1900u);
+  EXPECT_GE(RealMs() - start, 1900u);
 }
 
 TEST(YesNoBox, AChangedScreenModeEndsTheBoxWithMinusOne) {

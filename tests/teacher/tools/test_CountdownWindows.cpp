@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/BoardFixture.h"
+#include "tests/support/real_clock.h"
 #include "tests/support/shot_path.h"
 #include "tests/teacher/app/BoxDriver.h"
 #include "tests/teacher/connect/SchoolServerFixture.h"
@@ -381,9 +382,9 @@ TEST_F(CountdownWindows, BoardLinkGetsAWholeStateWhileTheWindowTicksAndCloses) {
                   Tick(top);
                 });
   driver.Then([](CWnd* top) { top->PostMessage(WM_COMMAND, IDCANCEL, 0); });
-  const ULONGLONG opened = GetTickCount64();
+  const unsigned long long opened = RealMs();
   dlg.DoModal();
-  const int ownTicks = static_cast<int>((GetTickCount64() - opened) / 1000) + 1;  // the window's own timer's
+  const int ownTicks = static_cast<int>((RealMs() - opened) / 1000) + 1;  // the window's own timer's
   asker.stop = true;
   ASSERT_NE(nullptr, thread);
   WaitForSingleObject(thread, 10000);
