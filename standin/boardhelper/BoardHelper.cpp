@@ -14,9 +14,7 @@
 //   BoardHelper.exe --class NAME a window of that class
 //   BoardHelper.exe "x.png"      a picture viewer whose title holds the file name, showing
 //                      the picture fitted to the screen
-//   BoardHelper.exe "x.rvd"      a note viewer whose title holds the file name, topmost (the
-//                      virtual display may still show it under the board: Wine raises
-//                      another program's window there only when it tops the z-order)
+//   BoardHelper.exe "x.rvd"      a note viewer whose title holds the file name, topmost
 // Windows show without taking the foreground. A show window closes on Alt+F4 pressed
 // anywhere on the display as well (input synthesized by another program may not reach it
 // under Wine). The program ends when its last window closes, or after 60 s unless the

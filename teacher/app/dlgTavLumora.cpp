@@ -17,6 +17,7 @@
 #include "teacher/app/resource.h"
 #include "teacher/connect/CLogin.h"
 #include "teacher/connect/CaptureReply.h"
+#include "teacher/board/ctrlPresentThumbnail.h"
 #include "teacher/connect/PenWindows.h"
 #include "teacher/tools/CCapScreen.h"
 
@@ -375,6 +376,7 @@ void dlgTavLumora::KeepInFront(CWnd* wnd, UINT_PTR timerId, UINT_PTR servedId) {
   DWORD process = 0;
   DWORD thread = ::GetWindowThreadProcessId(front, &process);
   if (process == ::GetCurrentProcessId() && thread == ::GetCurrentThreadId()) return;
+  if (ctrlPresentThumbnail::IsRunningViewerThread(thread)) return;
   wnd->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
   wnd->SetActiveWindow();
 }

@@ -58,6 +58,7 @@ void ReadMember(const CString& file, const char* key, const char* fallback, int*
 }  // namespace
 
 ctrlPresentThumbnail::ctrlPresentThumbnail() {
+  Grids().push_back(this);
   m_cacheFolder = theApp.m_workFolder + "present\\";
   m_viewerPath.Format("%s\\varedur.exe", theApp.m_programFolder.GetString());
   if (IsCacheFolderSafe()) CreateDirectoryA(m_cacheFolder, nullptr);
@@ -79,6 +80,8 @@ ctrlPresentThumbnail::ctrlPresentThumbnail() {
 }
 
 ctrlPresentThumbnail::~ctrlPresentThumbnail() {
+  std::vector<const ctrlPresentThumbnail*>& grids = Grids();
+  grids.erase(std::remove(grids.begin(), grids.end(), this), grids.end());
   if (m_hWnd) DestroyWindow();
   StopWorker();
   for (HBRUSH& b : m_selectBrushes)

@@ -162,6 +162,10 @@ class ctrlPresentThumbnail : public strokeViewerHelper {
   void ShowCellMenu(int x, int y, bool byClick);
   // Asks the viewers the grid started to close their windows and forgets them.
   void CloseViewerProcesses();
+  // Whether the thread is the main thread of a note viewer that a grid started and that
+  // still runs. The tool bars' keep-in-front timer leaves such a viewer in front: raising
+  // the bar raises the board it owns, which would cover the work the teacher opened.
+  static bool IsRunningViewerThread(DWORD threadId);
   // The next shown cell after index with a work: with an empty path the first such cell
   // (path set to its work), else the one whose work is path (no case). Its index or -1;
   // caption (when asked for) the cell's caption for the enlarged view.
@@ -227,6 +231,7 @@ class ctrlPresentThumbnail : public strokeViewerHelper {
   };
   CString m_viewerPath;
   std::vector<ViewerProcess> m_viewerProcesses;
+  static std::vector<const ctrlPresentThumbnail*>& Grids();
 
   // Geometry.
   int m_cellWidth = 0, m_cellHeight = 0;

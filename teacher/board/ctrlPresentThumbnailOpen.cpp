@@ -64,6 +64,19 @@ CString ctrlPresentThumbnail::BoardCaption() const {
   return caption;
 }
 
+// The grids whose viewers the keep-in-front timer asks about (a board has one grid).
+std::vector<const ctrlPresentThumbnail*>& ctrlPresentThumbnail::Grids() {
+  static std::vector<const ctrlPresentThumbnail*> grids;
+  return grids;
+}
+
+bool ctrlPresentThumbnail::IsRunningViewerThread(DWORD threadId) {
+  for (const ctrlPresentThumbnail* grid : Grids())
+    for (const ViewerProcess& viewer : grid->m_viewerProcesses)
+      if (viewer.threadId == threadId && ::WaitForSingleObject(viewer.thread, 0) == WAIT_TIMEOUT) return true;
+  return false;
+}
+
 bool ctrlPresentThumbnail::OpenCell(int index) {
   std::vector<ThumbnailCell*>& shown = Shown();
   if (index < 0 || index >= static_cast<int>(shown.size()) || shown[index]->m_itemPath.IsEmpty()) return false;

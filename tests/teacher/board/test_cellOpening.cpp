@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "teacher/app/SendMenu.h"
+#include "teacher/app/dlgTavLumora.h"
 #include "teacher/board/ShingleView.h"
 #include "teacher/board/ctrlPresentThumbnail.h"
 
@@ -142,6 +143,32 @@ TEST_F(CellOpening, NoteWorkOpensInTheViewerWhichClosesWithTheGrid) {
   EXPECT_LT(text.find("start"), text.find("close")) << text;
   EXPECT_TRUE(Boxes().empty());
   SetEnvironmentVariableA("BOARDHELPER_LOG", nullptr);
+}
+
+// The tool bar owns the board, so its keep-in-front timer raises the board with it: while
+// the note viewer the teacher opened holds the foreground, the timer leaves it in front.
+TEST_F(CellOpening, KeepInFrontLeavesTheOpenedViewerInFront) {
+  const std::string viewer = temp_.Path() + "varedur.exe";
+  ASSERT_TRUE(CopyFileA(BOARDHELPER_EXE, viewer.c_str(), FALSE));
+  Open();
+  ctrlPresentThumbnail& grid = board_->m_grid;
+  grid.m_viewerPath = viewer.c_str();
+  const std::string note = lesson_ + "U001001\\0412_1030_1.rvd";
+  lesson_folder::WriteBytes(note, lesson_folder::MakeNoteFile(0xFF00FF));
+  grid.Shown()[0]->m_itemPath = note.c_str();
+  board_->SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_FALSE(grid.OpenCell(0));
+  ASSERT_EQ(1u, grid.m_viewerProcesses.size());
+  const DWORD viewerThread = grid.m_viewerProcesses[0].threadId;
+  auto viewerInFront = [&] { return GetWindowThreadProcessId(GetForegroundWindow(), nullptr) == viewerThread; };
+  for (int i = 0; i < 200 && !viewerInFront(); ++i) Pump(1), Sleep(50);
+  if (!viewerInFront()) GTEST_SKIP() << "the window system did not hand the foreground to the viewer";
+  EXPECT_TRUE(ctrlPresentThumbnail::IsRunningViewerThread(viewerThread));
+  EXPECT_FALSE(ctrlPresentThumbnail::IsRunningViewerThread(GetCurrentThreadId()));
+  dlgTavLumora::KeepInFront(board_, dlgTavLumora::kFrontTimerId);
+  EXPECT_EQ(0, GetWindowLongA(board_->m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) << "the board was raised over the viewer";
+  EXPECT_TRUE(viewerInFront());
+  Close();
 }
 
 TEST_F(CellOpening, MissingViewerIsTold) {
