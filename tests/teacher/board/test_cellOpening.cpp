@@ -39,6 +39,18 @@ class CellOpening : public Board {
     Opened().clear();
   }
   std::string Work(int shown) { return board_->m_grid.Shown()[shown]->m_itemPath.GetString(); }
+  // The board open with a note work in the first cell and the board helper as its viewer.
+  ctrlPresentThumbnail& OpenWithNoteWork() {
+    const std::string viewer = temp_.Path() + "varedur.exe";
+    EXPECT_TRUE(CopyFileA(BOARDHELPER_EXE, viewer.c_str(), FALSE));
+    Open();
+    ctrlPresentThumbnail& grid = board_->m_grid;
+    grid.m_viewerPath = viewer.c_str();
+    const std::string note = lesson_ + "U001001\\0412_1030_1.rvd";
+    lesson_folder::WriteBytes(note, lesson_folder::MakeNoteFile(0xFF00FF));
+    grid.Shown()[0]->m_itemPath = note.c_str();
+    return grid;
+  }
 };
 
 TEST_F(CellOpening, ViewOpensAgainStepsOnAndStopsAtTheLastWork) {
@@ -120,16 +132,9 @@ std::string ReadLog(const std::string& path) {
 }
 
 TEST_F(CellOpening, NoteWorkOpensInTheViewerWhichClosesWithTheGrid) {
-  const std::string viewer = temp_.Path() + "varedur.exe";
   const std::string log = temp_.Path() + "viewer.log";
-  ASSERT_TRUE(CopyFileA(BOARDHELPER_EXE, viewer.c_str(), FALSE));
   SetEnvironmentVariableA("BOARDHELPER_LOG", log.c_str());
-  Open();
-  ctrlPresentThumbnail& grid = board_->m_grid;
-  grid.m_viewerPath = viewer.c_str();
-  const std::string note = lesson_ + "U001001\\0412_1030_1.rvd";
-  lesson_folder::WriteBytes(note, lesson_folder::MakeNoteFile(0xFF00FF));
-  grid.Shown()[0]->m_itemPath = note.c_str();
+  ctrlPresentThumbnail& grid = OpenWithNoteWork();
   EXPECT_FALSE(grid.OpenCell(0));
   EXPECT_TRUE(Opened().empty());
   ASSERT_EQ(1u, grid.m_viewerProcesses.size());
@@ -148,14 +153,7 @@ TEST_F(CellOpening, NoteWorkOpensInTheViewerWhichClosesWithTheGrid) {
 // The tool bar owns the board, so its keep-in-front timer raises the board with it: while
 // the note viewer the teacher opened holds the foreground, the timer leaves it in front.
 TEST_F(CellOpening, KeepInFrontLeavesTheOpenedViewerInFront) {
-  const std::string viewer = temp_.Path() + "varedur.exe";
-  ASSERT_TRUE(CopyFileA(BOARDHELPER_EXE, viewer.c_str(), FALSE));
-  Open();
-  ctrlPresentThumbnail& grid = board_->m_grid;
-  grid.m_viewerPath = viewer.c_str();
-  const std::string note = lesson_ + "U001001\\0412_1030_1.rvd";
-  lesson_folder::WriteBytes(note, lesson_folder::MakeNoteFile(0xFF00FF));
-  grid.Shown()[0]->m_itemPath = note.c_str();
+  ctrlPresentThumbnail& grid = OpenWithNoteWork();
   board_->SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   EXPECT_FALSE(grid.OpenCell(0));
   ASSERT_EQ(1u, grid.m_viewerProcesses.size());
