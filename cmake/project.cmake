@@ -88,11 +88,12 @@ function(add_wine_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
   # A test that reads its windows back from the screen runs alone: a window of a test
   # running beside it could cover what it reads. So does one that places the cursor (its
-  # screens open where the cursor is) or reads its clip: the display's one cursor is shared
-  # by all tests, and Wine lets the clip go whenever another program takes the foreground.
+  # screens open where the cursor is), reads its clip or reads the foreground: the display's
+  # one cursor and one foreground window are shared by all tests, and Wine lets the clip go
+  # whenever another program takes the foreground.
   foreach(src ${T_SOURCES})
     file(STRINGS ${src} reads_screen LIMIT_COUNT 1
-         REGEX "GetDC\\((nullptr|NULL|0)\\)|box_test_support\\.h|app_test_support\\.h|WindowShot\\.h|SetCursorPos|GetClipCursor")
+         REGEX "GetDC\\((nullptr|NULL|0)\\)|box_test_support\\.h|app_test_support\\.h|WindowShot\\.h|SetCursorPos|GetClipCursor|GetForegroundWindow")
     if(reads_screen)
       set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
       break()
