@@ -1,8 +1,8 @@
 // The run scripts' twin draws its stroke viewers through a DC render target: a viewer that is
-// a child window shows its frame on the display, read back from the screen. (The program's
-// own window target on a child window never reaches the display under Wine, which is why
-// the twin exists; that target is not drawn here: under a loaded Wine session making it
-// beside other tests' windows can stall.)
+// a child window shows its frame on the display, read back from the screen. The program's
+// own window target is checked the same way on Windows; under Wine its frames on a child
+// window never reach the display (which is why the twin exists), and presenting it raises X
+// errors that can deadlock Xlib, so there the check says the limit and draws nothing.
 #include <windows.h>
 #include <d2d1.h>
 #include <gtest/gtest.h>
@@ -21,6 +21,11 @@ class RedViewer : public strokeViewerHelper {
   void CollectSources(std::vector<StrokeReplayCursor*>&) override {}
   void LayoutSources(ID2D1RenderTarget*, std::vector<SourcePlacement>&) override {}
 };
+
+bool RunningOnWine() {
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
 
 void Pump() {
   MSG msg;
@@ -79,4 +84,16 @@ TEST_F(ChildViewer, DcTargetFrameReachesTheDisplay) {
   EXPECT_EQ(viewer.m_hwndTarget, nullptr);  // no window target was made
   // A later frame binds the target to the window again.
   EXPECT_EQ(CentreAfterFrame(viewer), RGB(255, 0, 0));
+}
+
+TEST_F(ChildViewer, WindowTargetFrameReachesTheDisplay) {
+  if (RunningOnWine()) {
+    GTEST_SKIP() << "under Wine a Direct2D window target on a child window does not reach the display, "
+                    "and its X errors can deadlock Xlib; the run scripts' twin draws through a DC target";
+  }
+  strokeViewerHelper::s_windowTargetSeam = nullptr;  // the program's own window target
+  Open();
+  if (HasFatalFailure() || IsSkipped()) return;
+  EXPECT_EQ(CentreAfterFrame(viewer), RGB(255, 0, 0));
+  EXPECT_NE(viewer.m_hwndTarget, nullptr);
 }
