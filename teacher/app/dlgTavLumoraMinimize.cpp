@@ -42,7 +42,9 @@ void dlgTavLumora::OnMinimize() {
       char state[2048] = {};
       theApp.BuildScreenState(state, sizeof state, 0);
       char reply[1024] = {};
-      theApp.SendBoardCommand(host, static_cast<UINT>(atol(port)), 402, state, reply);
+      // A blackboard PC that is gone or no longer knows this PC closed nothing.
+      if (theApp.SendBoardCommand(host, static_cast<UINT>(atol(port)), 402, state, reply) <= 0)
+        theApp.ShowBox("接続が切れました。", MB_OK);
       return;
     }
   }

@@ -89,6 +89,8 @@ class ShingleView : public CVariableDialog {
   void OnCamera();
   void OnShowOnBlackboard();
   void OnMinimizeBlackboard();
+  // "接続が切れました。" for a board command the blackboard PC did not serve.
+  void ShowBlackboardGone();
   // Distributes the shown screen by the send parameters set by the command.
   void SendScreen();
 

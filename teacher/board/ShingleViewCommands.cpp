@@ -384,8 +384,18 @@ void ShingleView::OnShowOnBlackboard() {
     port = theApp.m_peerPort;
   }
   char reply[kBoardReplyMax] = {};
-  if (theApp.SendBoardCommand(host, static_cast<UINT>(atol(port)), 401, state, reply) <= 0)
+  if (theApp.SendBoardCommand(host, static_cast<UINT>(atol(port)), 401, state, reply) <= 0) {
     LogWarn("board command 401 got no reply", kSource, "OnShowOnBlackboard");
+    ShowBlackboardGone();
+  }
 }
 
-void ShingleView::OnMinimizeBlackboard() { SendCloseScreens(theApp); }
+void ShingleView::OnMinimizeBlackboard() {
+  if (SendCloseScreens(theApp) <= 0) ShowBlackboardGone();
+}
+
+void ShingleView::ShowBlackboardGone() {
+  // No reply or "NONE" (a restarted blackboard PC): the teacher has to reconnect it.
+  CMessageBox box(this);
+  box.ShowMessage(0, "接続が切れました。");
+}

@@ -29,6 +29,8 @@ int MiniBarsOnTheStack() {
   return count;
 }
 
+using Strings = std::vector<std::string>;
+
 class MinimizeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -148,15 +150,19 @@ TEST_F(MinimizeTest, WithABlackboardPcTheTeacherChoosesWhatToMinimize) {
     int answer;
     std::vector<int> sent;
     bool miniBar;
+    const char* reply;
   } cases[] = {
-      {"黒板表示: the blackboard PC closes its screens", IDOK, {402}, false},
-      {"やめる", IDCANCEL, {}, false},
-      {"このダイアログ", IDC_MESSAGE_THIRD, {}, true},
+      {"黒板表示: the blackboard PC closes its screens", IDOK, {402}, false, "OK"},
+      // A restarted blackboard PC no longer knows this PC: the teacher is told to reconnect.
+      {"黒板表示 answered NONE", IDOK, {402}, false, "NONE"},
+      {"やめる", IDCANCEL, {}, false, "OK"},
+      {"このダイアログ", IDC_MESSAGE_THIRD, {}, true, "OK"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RecordingPeer peer;
+    RecordingPeer peer([&c](int) { return std::string(c.reply); });
     SetPeer(peer.Port());
+    SchoolServerFixture::Boxes().clear();
     BoxDriver driver;
     CString text, ok, cancel, third;
     bool miniBar = false;
@@ -181,6 +187,7 @@ TEST_F(MinimizeTest, WithABlackboardPcTheTeacherChoosesWhatToMinimize) {
     EXPECT_STREQ("このダイアログ", third.GetString());
     EXPECT_EQ(c.sent, peer.Codes());
     EXPECT_EQ(c.miniBar, miniBar);
+    EXPECT_EQ(std::string(c.reply) == "NONE" ? Strings{"接続が切れました。"} : Strings{}, SchoolServerFixture::Boxes());
     EXPECT_TRUE(bar->IsWindowVisible());
     EXPECT_EQ(nullptr, theApp.m_miniBar);
   }

@@ -315,32 +315,39 @@ TEST_F(Commands, BlackboardMirrorAndClearCarryThePlayPosition) {
   lesson_folder::WriteBytes(lesson_folder::Stem(work) + ".stk", kStrokes);
   Open(work);
   ASSERT_NE(nullptr, view_->m_player);
+  // No reply, or "NONE" from a restarted blackboard PC that no longer knows this PC: the
+  // teacher is told the link is gone, and the log keeps it.
   struct Row {
     UINT button;
     const char* code;
-    bool reply;
-  } rows[] = {{813, "401 ", true}, {815, "402 ", true}, {813, "401 ", false}};
+    const char* reply;
+  } rows[] = {{813, "401 ", "OK"}, {815, "402 ", "OK"},  {813, "401 ", ""},
+              {815, "402 ", ""},   {813, "401 ", "NONE"}, {815, "402 ", "NONE"}};
   for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.button) + " answered \"" + row.reply + "\"");
+    const bool served = std::string(row.reply) == "OK";
     const long long position = row.button == 813 ? view_->m_player->GetPlayPosition() : 0;
     char expected[2048] = {};
     theApp.BuildScreenState(expected, sizeof expected, position);
     MarkLog();
+    ViewScript::Seen().clear();
     std::string request;
     {
-      OneShotPeer peer(row.reply ? "OK" : "");
+      OneShotPeer peer(row.reply);
       {
         CSingleLock lock(&theApp.m_stateLock, TRUE);
         theApp.m_peerHost = "127.0.0.1";
         theApp.m_peerPort.Format("%d", peer.m_port);
       }
+      ViewScript script(served ? std::vector<ViewScript::Step>{} : std::vector<ViewScript::Step>{Box(IDOK)});
       view_->SendMessage(WM_COMMAND, row.button, 0);
       WaitForSingleObject(peer.m_thread, 5000);
       request = peer.m_request;
+      EXPECT_TRUE(script.Done());
     }
-    EXPECT_EQ(std::string(row.code) + expected, request.substr(0, request.find('\0'))) << row.button;
-    std::string log = LogSinceStart();
-    bool logged = log.find(std::string("board command ") + std::string(row.code, 3) + " got no reply") != std::string::npos;
-    EXPECT_EQ(!row.reply, logged) << row.button;
+    EXPECT_EQ(std::string(row.code) + expected, request.substr(0, request.find('\0')));
+    EXPECT_EQ(served ? std::vector<std::string>{} : std::vector<std::string>{"接続が切れました。"}, ViewScript::Seen());
+    EXPECT_NE(served, LogSinceStart().find("board command " + std::string(row.code, 3) + " got no reply") != std::string::npos);
   }
 }
 
