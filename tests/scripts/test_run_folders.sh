@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The run scripts prepare every folder their teacher programs' settings name, and every folder
-# the program takes by default below its share: a capture saved into a missing wideSlateCap
-# is never distributed, and nothing says so. Each script writes its settings alone
+# the program takes by default below its share: a capture that cannot be saved into
+# wideSlateCap is never distributed (the teacher only gets a box saying so). Each script writes its settings alone
 # (RUN_PREPARE_ONLY=1, no build, no Wine) into a build folder of its own; each
 # DODAZOZUV.INI written is then read as the program reads it.
 set -euo pipefail
