@@ -357,14 +357,20 @@ TEST_F(QuizTest, AlarmWithABlackboardPcIsShownThereOnlyWithItsColoursOrNone) {
     const char* name;
     bool transparent;
     const char* payload;
+    const char* reply;  // the blackboard PC's answer
+    bool deadLink;      // the teacher is told the link is gone
   } cases[] = {
-      {"opaque with both bell colours", false, "10,2,3,1,00FFFFFF,0000FFFF,00FF00FF"},
-      {"transparent: no colour at all", true, "10,2,3,1,00000000,00000000,00000000"},
+      {"opaque with both bell colours", false, "10,2,3,1,00FFFFFF,0000FFFF,00FF00FF", "OK", false},
+      {"transparent: no colour at all", true, "10,2,3,1,00000000,00000000,00000000", "OK", false},
+      // A restarted blackboard PC no longer knows this PC and shows nothing.
+      {"the blackboard PC answers NONE", false, "10,2,3,1,00FFFFFF,0000FFFF,00FF00FF", "NONE", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     theApp.WriteProfileString("Alarm", "<nologin>", "10,2,3,1,0,1,1");
-    RecordingPeer peer;
+    SchoolServerFixture::Boxes().clear();
+    const std::string reply = c.reply;
+    RecordingPeer peer([reply](int) { return reply; });
     SetPeer(peer.Port(), 0);
     std::vector<int> kinds;
     Screens screens([&](CWnd* top) {
@@ -381,6 +387,8 @@ TEST_F(QuizTest, AlarmWithABlackboardPcIsShownThereOnlyWithItsColoursOrNone) {
     EXPECT_EQ(340, peer.Requests()[0].code);
     EXPECT_STREQ(c.payload, peer.Requests()[0].payload.c_str());
     for (int kind : kinds) EXPECT_EQ(WindowKindSetAlarm, kind);  // nothing else on this PC
+    EXPECT_EQ(c.deadLink ? std::vector<std::string>{"接続が切れました。"} : std::vector<std::string>{},
+              SchoolServerFixture::Boxes());
   }
 }
 

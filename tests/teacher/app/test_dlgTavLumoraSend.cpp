@@ -393,11 +393,15 @@ TEST_F(BarSendTest, PictureThatCannotBeSavedEndsNothingAndSaysSo) {
     const char* name;
     int command;
     bool worksheetFolder;  // the worksheet folder is the missing one
+    bool doubleClick;      // the button's double click, as the button sends it
   } rows[] = {
-      {"通常画像送信", 32780, false},
-      {"画像ストローク送信", 32775, false},
-      {"配信のみ", 32793, false},
-      {"ワークシート送信", 32786, true},
+      {"通常画像送信", 32780, false, false},
+      {"画像ストローク送信", 32775, false, false},
+      {"配信のみ", 32793, false, false},
+      {"ワークシート送信", 32786, true, false},
+      // The area tool saves only after the end question: the bar looks at the folder first.
+      {"領域", IDC_BAR_AREA, false, false},
+      {"領域, double click: a worksheet", IDC_BAR_AREA, true, true},
   };
   const CString pictureFolder = theApp.m_selectImagePath, distributionRoot = theApp.m_distributionRoot;
   pictures.Write("file", "");
@@ -418,14 +422,17 @@ TEST_F(BarSendTest, PictureThatCannotBeSavedEndsNothingAndSaysSo) {
       asked = true;
       BoxDriver::Click(box, IDCANCEL);
     });
-    Command(row.command);
+    if (row.doubleClick)
+      bar->SendMessage(WM_COMMAND, MAKEWPARAM(row.command, BN_DOUBLECLICKED),
+                       reinterpret_cast<LPARAM>(bar->GetDlgItem(row.command)->GetSafeHwnd()));
+    else
+      Command(row.command);
     theApp.m_selectImagePath = pictureFolder;
     theApp.m_distributionRoot = distributionRoot;
     EXPECT_FALSE(asked);
-    ASSERT_EQ(1u, SchoolServerFixture::Boxes().size());
     const std::string folder = missing + (row.worksheetFolder ? "\\dist" : "");
-    EXPECT_EQ(0u, SchoolServerFixture::Boxes()[0].find("画像を保存できません。\n( " + folder + " )"))
-        << SchoolServerFixture::Boxes()[0];
+    EXPECT_EQ(Strings{"画像を保存できません。\n( " + folder + " )\n保存先のフォルダとアクセス権を確認してください。"},
+              SchoolServerFixture::Boxes());
     EXPECT_EQ(Strings{}, Sent());
     EXPECT_EQ(9, theApp.Activity());
     EXPECT_FALSE(Parameters().worksheetFlag);

@@ -574,6 +574,49 @@ TEST_F(BarTextTest, BlankTextOnlyWithAutoSend) {
   EXPECT_EQ(ActTextMarking, theApp.Activity());
 }
 
+// A delivery the server did not start (a bad status, or a reply that names no delivery):
+// no text delivery runs and no marking control opens.
+TEST_F(BarTextTest, DeliveryTheServerDidNotStartRunsNothing) {
+  ASSERT_TRUE(fixture.LogIn());
+  texts.Write("poem.txt", "text");
+  Chooser::Path() = texts / "poem.txt";
+  standin::Fault badStatus{standin::Fault::Kind::Status};
+  badStatus.status = 500;
+  standin::Fault noDelivery{standin::Fault::Kind::Body};
+  noDelivery.body = "{\"result\":\"OK\",\"socialReadingId\":null}";
+  struct Row {
+    const char* name;
+    int command;
+    standin::Fault fault;
+  } rows[] = {
+      {"send menu text, bad status", 32788, badStatus},
+      {"send menu text, no delivery named", 32788, noDelivery},
+      {"board's text, bad status", 32789, badStatus},
+      {"board's text, no delivery named", 32789, noDelivery},
+      {"blank text, bad status", 32790, badStatus},
+      {"blank text, no delivery named", 32790, noDelivery},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    theApp.SetActivity(ActNone);
+    g_boardRuns = 0;
+    fixture.server.ClearRequests();
+    fixture.server.SetFault("social-reading-start-async.action", row.fault);
+    BoxDriver driver;
+    std::vector<int> opened;  // the window kinds of the screens that came
+    driver.Whenever(nullptr, [&](CWnd* box) {
+      opened.push_back(theApp.CopyWindowStack().back().kind);
+      static_cast<CDialog*>(box)->EndDialog(IDCANCEL);
+    });
+    Command(row.command);
+    fixture.server.ClearFaults();
+    EXPECT_EQ((Strings{"social start"}), Sent());
+    EXPECT_EQ(ActNone, theApp.Activity());
+    EXPECT_EQ(std::vector<int>{}, opened);
+    EXPECT_EQ(0, g_boardRuns);
+  }
+}
+
 // --- slide show ------------------------------------------------------------------------
 
 class BarSlideShowTest : public BarShowTest {

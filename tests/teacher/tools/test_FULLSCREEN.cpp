@@ -555,11 +555,20 @@ TEST_F(AreaToolSend, SendsThePictureOrWorksheetAndUndoesAFailedSend) {
   }
 }
 
+// The teacher is told which folder failed, in a box over the tool.
 TEST_F(AreaTool, AFailedSaveEndsWithCancelAndClearsTheWorksheetFlag) {
   // A file where the worksheet folder should be: nothing can be saved there.
   temp_.Write("root\\dist", "x");
   FULLSCREEN tool(nullptr, nullptr, 1, nullptr, nullptr);
-  EXPECT_EQ(IDCANCEL, Run(tool, {Mark({210, 160}, {300, 250}), Answer(IDC_YNC_WORKSHEET)}));
+  CString said;
+  EXPECT_EQ(IDCANCEL, Run(tool, {Mark({210, 160}, {300, 250}), Answer(IDC_YNC_WORKSHEET),
+                                 {WindowKindMessageBox, [&](CWnd* box) {
+                                    said = BoxDriver::Text(box, IDC_MESSAGE_TEXT);
+                                    EXPECT_EQ(tool.m_hWnd, ::GetWindow(box->m_hWnd, GW_OWNER));
+                                    BoxDriver::Click(box, IDOK);
+                                  }}}));
+  EXPECT_EQ("画像を保存できません。\n( " + temp_.Path() + "root\\dist )\n保存先のフォルダとアクセス権を確認してください。",
+            std::string(said.GetString()));
   EXPECT_FALSE([] {
     CSingleLock lock(&theApp.m_stateLock, TRUE);
     return theApp.m_worksheetFlag;
