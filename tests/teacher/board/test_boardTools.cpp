@@ -439,21 +439,32 @@ TEST_F(Tools, RunningQuizResultOpensTheMonitorOrStopsTheQuiz) {
 }
 
 // A teacher PC with a blackboard PC runs the countdown there: 340 with the set-up's
-// values; nothing shows here.
+// values; nothing shows here. A blackboard PC that answers "NONE" (restarted, it no longer
+// knows this PC) runs nothing: the teacher is told the link is dead.
 TEST_F(Tools, TimerOnATeacherPcRunsOnTheBlackboardPc) {
   // 5 minutes, bells at 3 and 1, end bell, opaque, a colour for bell 1 only.
   theApp.WriteProfileString("Alarm", "<nologin>", "5,3,1,1,0,1,0");
-  OneShotPeer peer(FormatBoardReply("ok"));
-  SetPeer(peer.m_port);
-  Open(false);
-  Screens screens;
-  screens.m_other = [](CWnd* top) {
-    if (dynamic_cast<dlgSetAlarm*>(top)) top->PostMessage(WM_COMMAND, IDOK, 0);
-  };
-  Command(1053);
-  EXPECT_EQ(FirstReplyText(peer.m_request), "340 5,3,1,1,00FFFFFF,0000FFFF,00000000");
-  for (const WindowStackEntry& e : theApp.CopyWindowStack())
-    EXPECT_TRUE(e.kind != WindowKindTimerDlg && e.kind != WindowKindTimerScreen);
+  struct Case {
+    const char* reply;
+    std::vector<std::string> boxes;
+  } cases[] = {{"ok", {}}, {"NONE", {"接続が切れました。"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    Boxes().clear();
+    OneShotPeer peer(FormatBoardReply(c.reply));
+    SetPeer(peer.m_port);
+    Open(false);
+    Screens screens;
+    screens.m_other = [](CWnd* top) {
+      if (dynamic_cast<dlgSetAlarm*>(top)) top->PostMessage(WM_COMMAND, IDOK, 0);
+    };
+    Command(1053);
+    EXPECT_EQ(FirstReplyText(peer.m_request), "340 5,3,1,1,00FFFFFF,0000FFFF,00000000");
+    EXPECT_EQ(c.boxes, Boxes());
+    for (const WindowStackEntry& e : theApp.CopyWindowStack())
+      EXPECT_TRUE(e.kind != WindowKindTimerDlg && e.kind != WindowKindTimerScreen);
+    Close();
+  }
   theApp.WriteProfileString("Alarm", "<nologin>", nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/BoardFixture.h"
 #include "support/files.h"
@@ -109,28 +110,50 @@ TEST_F(BoardHandshake, RegistersAfterLoginAndASecondTeacherMustProveItself) {
 }
 
 // The teacher's running activity, as the school server tells it at the handshake's
-// check, replaces whatever this PC had running.
+// check, replaces whatever this PC had running. A text delivery's reply names no state:
+// request 32 asks whether it is being marked (35) or shared (39).
 TEST_F(BoardHandshake, TakesOverTheTeachersRunningActivity) {
   struct Case {
     const char* app;
+    const char* restart;  // "TM": the text delivery the teacher restarted, marked or shared
     int activity;
     CString appTavLumora::*id;
-  } cases[] = {{"EB", 9, &appTavLumora::m_paintboardId},
-               {"WS", 29, &appTavLumora::m_homeworkId},
-               {"EX", 0, nullptr}};
+  } cases[] = {{"EB", nullptr, 9, &appTavLumora::m_paintboardId},
+               {"WS", nullptr, 29, &appTavLumora::m_homeworkId},
+               {"EX", nullptr, 0, nullptr},
+               {"TM", "restartStart", 35, &appTavLumora::m_socialReadingId},
+               {"TM", "restartShare", 39, &appTavLumora::m_socialReadingId}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.app);
-    school.server.SetRunningActivity("t01", {c.app, "4711"});
+    SCOPED_TRACE(c.restart ? c.restart : c.app);
+    std::string id = "4711";
+    if (c.restart) {
+      // The server keeps the delivery's state, so the teacher really restarts one.
+      ASSERT_TRUE(school.LogIn());
+      char restart[32] = {};
+      strcpy(restart, c.restart);
+      ASSERT_EQ(1, theApp.ServerRequest(30, restart));
+      CSingleLock lock(&theApp.m_stateLock, TRUE);
+      id = theApp.m_socialReadingId.GetString();
+      ASSERT_FALSE(id.empty());
+    } else {
+      school.server.SetRunningActivity("t01", {c.app, id});
+    }
+    school.server.ClearRequests();
     {
       CSingleLock lock(&theApp.m_stateLock, TRUE);
       theApp.m_activity = 19;  // an old questionnaire of this PC
       theApp.m_practiceId = "12";
+      theApp.m_socialReadingId.Empty();
     }
     EXPECT_EQ("127.0.0.1", ConnectFrom("127.0.0.1", board.m_port, "255\tt01\tpass&1\t9100\t4"));
+    std::vector<std::string> looks;
+    for (const standin::RecordedRequest& r : school.server.Requests())
+      if (r.Field("at") == "findLessonInfo") looks.push_back(r.Field("socialReadingId"));
+    EXPECT_EQ(c.restart ? std::vector<std::string>{id} : std::vector<std::string>{}, looks);
     CSingleLock lock(&theApp.m_stateLock, TRUE);
     EXPECT_EQ(c.activity, theApp.m_activity);
     if (c.id) {
-      EXPECT_STREQ("4711", (theApp.*c.id).GetString());
+      EXPECT_STREQ(id.c_str(), (theApp.*c.id).GetString());
     } else {
       EXPECT_TRUE(theApp.m_practiceId.IsEmpty());  // nothing runs: the old ids go
     }

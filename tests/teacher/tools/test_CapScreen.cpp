@@ -17,6 +17,7 @@
 #include "teacher/app/DpiScale.h"
 #include "teacher/app/MonitorLayout.h"
 #include "teacher/app/appTavLumora.h"
+#include "teacher/connect/BoardProtocol.h"
 #include "teacher/tools/CCapScreen.h"
 #include "teacher/tools/CHtmlMonitor.h"
 #include "teacher/tools/CWebBrowserMyEvent.h"
@@ -511,15 +512,23 @@ TEST_F(MonitorTest, BoardButtonsOnlyOnATeacherPcWithAPeer) {
   theApp.m_peerHost.Empty();
 }
 
+// A blackboard PC that answers "NONE" (restarted, it no longer knows this PC) shows
+// nothing: the teacher is told the link is dead.
 TEST_F(MonitorTest, BoardButtonsSendTheScreenStateAs401And402) {
   ASSERT_TRUE(fixture.LogIn());
   struct Case {
     int button;
     const char* command;
-  } cases[] = {{M::IDC_SHOW_ON_BOARD, "401 "}, {M::IDC_MINIMIZE_BOARD, "402 "}};
+    std::string reply;
+    std::vector<std::string> boxes;
+  } cases[] = {{M::IDC_SHOW_ON_BOARD, "401 ", "OK", {}},
+               {M::IDC_MINIMIZE_BOARD, "402 ", "OK", {}},
+               {M::IDC_SHOW_ON_BOARD, "401 ", FormatBoardReply("NONE"), {"接続が切れました。"}},
+               {M::IDC_MINIMIZE_BOARD, "402 ", FormatBoardReply("NONE"), {"接続が切れました。"}}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.command);
-    OneShotPeer peer("OK");
+    SCOPED_TRACE(c.command + c.reply.substr(0, c.reply.find('\0')));
+    SchoolServerFixture::Boxes().clear();
+    OneShotPeer peer(c.reply);
     {
       CSingleLock lock(&theApp.m_stateLock, TRUE);
       theApp.m_peerHost = "127.0.0.1";
@@ -535,6 +544,7 @@ TEST_F(MonitorTest, BoardButtonsSendTheScreenStateAs401And402) {
     });
     std::string request = peer.m_request.substr(0, peer.m_request.find('\0'));
     EXPECT_EQ(c.command + expectedState, request);
+    EXPECT_EQ(c.boxes, SchoolServerFixture::Boxes());
     EXPECT_EQ(100, theApp.m_analyzerView / 100 * 100) << "shown page kind: the summary (no page under test)";
   }
   CSingleLock lock(&theApp.m_stateLock, TRUE);

@@ -141,6 +141,35 @@ TEST_F(CommentTest, PrefixChosenLineAndFreeText) {
   }
 }
 
+// "Lesson.ini" is read from the lesson folder however its name ends; without a lesson
+// folder none is read (a bare name is a file of the working folder).
+TEST_F(CommentTest, LessonIniIsReadFromTheLessonFolderOnly) {
+  TempFolder working;
+  working.Write("Lesson.ini", "[Class]\r\nstroke=1\r\n");
+  lesson.Write("Lesson.ini", "[Class]\r\nstroke=1\r\n");
+  char before[MAX_PATH] = {};
+  GetCurrentDirectoryA(MAX_PATH, before);
+  ASSERT_TRUE(SetCurrentDirectoryA(working.Path().c_str()));
+  const std::string withSlash = lesson.Path();
+  struct Case {
+    const char* name;
+    std::string folder;
+    const char* comment;
+  } cases[] = {{"trailing backslash", withSlash, "[ストローク]"},
+               {"no trailing backslash", withSlash.substr(0, withSlash.size() - 1), "[ストローク]"},
+               {"no lesson folder", "", "[画像]"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      CSingleLock lock(&theApp.m_stateLock, TRUE);
+      theApp.m_lessonFolder = c.folder.c_str();
+      theApp.m_comment.Empty();
+    }
+    EXPECT_STREQ(c.comment, Run(-1, "").shown);
+  }
+  SetCurrentDirectoryA(before);
+}
+
 // The comment is shared with the blackboard PC's board thread: "設定" writes it only under
 // the application's lock. Another thread holds the lock and watches whether the comment
 // changes meanwhile (up to a bound), then lets go.

@@ -229,6 +229,35 @@ TEST_F(TextMarkTest, ShareIniNamesLongerThanTheBufferAreNeitherReadNorWritten) {
   }
 }
 
+// "Share.ini" lies in the lesson folder however its name ends; without a lesson folder the
+// options are neither read nor written (a bare name is a file of the Windows folder).
+TEST_F(TextMarkTest, ShareIniLiesInTheLessonFolderOrNowhere) {
+  char windows[MAX_PATH] = {};
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  const std::string stray = std::string(windows) + "\\Share.ini";
+  DeleteFileA(stray.c_str());
+  const std::string withSlash = lesson.Path();
+  struct Case {
+    const char* name;
+    std::string folder;
+    bool used;
+  } cases[] = {{"trailing backslash", withSlash, true},
+               {"no trailing backslash", withSlash.substr(0, withSlash.size() - 1), true},
+               {"no lesson folder", "", false}};
+  ShareOptions all;
+  for (bool& colour : all.colour) colour = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lesson.Write("Share.ini", "[Config]\r\nsc1=1\r\n");
+    SetLocked(&appTavLumora::m_lessonFolder, CString(c.folder.c_str()));
+    EXPECT_EQ(c.used, ReadShareOptions().colour[0]);
+    WriteShareOptions(all);
+    EXPECT_EQ(c.used, lesson.Read("Share.ini").find("sc5=1") != std::string::npos);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(stray.c_str()));
+  }
+  DeleteFileA(stray.c_str());
+}
+
 TEST_F(TextMarkTest, ShareModeRebuildsTheBoardUnlessItShowsItsOwnTextDisplay) {
   struct Case {
     int fromBoardTextMode;
