@@ -50,7 +50,7 @@ bool HandOn(appTavLumora& app, const CaptureSettings& settings, const SavedCaptu
     return false;
   }
   std::string name = saved.fileName;
-  // A failed start leaves the activity as the request left it: nothing runs on its account.
+  // A start the server did not take marks nothing running (the request takes its marks back).
   if (settings.worksheetFlag) {
     if (app.ServerRequest(21, &name[0]) < 1) return false;
     CSingleLock lock(&app.m_stateLock, TRUE);

@@ -236,11 +236,8 @@ void dlgTavLumora::StartTextDelivery(UINT command, const CString& parameter) {
   const int activity = theApp.Activity();
   if (activity > 0) theApp.ServerRequest(activity);
   std::string argument = parameter.GetString();
-  // A delivery that did not start runs nothing and opens no control (the request marked
-  // it running before it was sent).
-  const int before = theApp.Activity();
+  // A delivery that did not start runs nothing and opens no control.
   if (theApp.ServerRequest(31, &argument[0]) < 1) {
-    theApp.SetActivity(before);
     UpdateButtons();
     return;
   }
@@ -261,9 +258,7 @@ void dlgTavLumora::OnBlankTextEdit() {
     const int activity = theApp.Activity();
     if (activity > 0) theApp.ServerRequest(activity);
     std::string argument = "2&distributionText=";
-    // The request marks the delivery running before it is sent: only a started one stays.
-    const int before = theApp.Activity();
-    theApp.SetActivity(theApp.ServerRequest(31, &argument[0]) >= 1 ? ActTextMarking : before);
+    if (theApp.ServerRequest(31, &argument[0]) >= 1) theApp.SetActivity(ActTextMarking);
   }
   UpdateButtons();
 }

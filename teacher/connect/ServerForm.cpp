@@ -256,6 +256,24 @@ bool BuildServerRequest(int code, const char* argument, const std::string& serve
   return true;
 }
 
+void ForgetFailedStart(int code, const ServerState& before, const ServerState& sent, ServerState& current) {
+  switch (code) {
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 21:
+    case 30:
+    case 31:
+      break;
+    default:
+      return;  // ends keep their effects: the teacher can leave an activity the server lost
+  }
+  if (current.activity == sent.activity) current.activity = before.activity;
+  if (current.distributedFile == sent.distributedFile) current.distributedFile = before.distributedFile;
+  if (current.textMode == sent.textMode) current.textMode = before.textMode;
+}
+
 void AppendTimeStamp(FormBody& body, int64_t secondsSince1970) {
   char stamp[40];
   snprintf(stamp, sizeof stamp, "%cistime=%lld", body.empty() ? '?' : '&', static_cast<long long>(secondsSince1970));

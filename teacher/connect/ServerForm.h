@@ -64,6 +64,11 @@ bool BuildServerRequest(int code, const char* argument, const std::string& serve
                         const std::string& serverBaseUrl, const std::string& requestTime,
                         ServerState& state, ServerCall& call);
 
+// A start (1, 2, 4, 5, 21, 30, 31) marks its activity running before it is sent. When the
+// server did not take it, the activity, the distributed file and the context that `sent`
+// marked go back to what `before` held; what another thread changed since stays.
+void ForgetFailedStart(int code, const ServerState& before, const ServerState& sent, ServerState& current);
+
 // Appends the time stamp: "&istime=N" behind a body, "?istime=N" when the body is empty.
 void AppendTimeStamp(FormBody& body, int64_t secondsSince1970);
 

@@ -248,8 +248,16 @@ int appTavLumora::PostServerRequest(int code, char* argument, TeacherList* teach
     return 0;
   }
 
-  // The request's own effects come before it is sent, and stay whatever the server does.
+  // The request's own effects come before it is sent; a start the server did not take
+  // marks nothing running (taken back below, before the blackboard PC is told).
   ApplyServerState(before, after);
+  auto forgetFailedStart = [&] {
+    CSingleLock lock(&m_stateLock, TRUE);
+    ServerState current = CopyServerState();
+    ServerState kept = current;
+    ForgetFailedStart(code, before, after, kept);
+    ApplyServerState(current, kept);
+  };
   if (call.endedFileFolder) EndedDistributionFile(call.endedFileFolder, call.endedFile.c_str());
   if (!call.homeworkMarkerFile.empty()) WriteHomeworkMarker(call.homeworkMarkerFile.c_str());
 
@@ -257,6 +265,7 @@ int appTavLumora::PostServerRequest(int code, char* argument, TeacherList* teach
   int result = 0;
   if (exchange.outcome == Exchange::Failed) {
     ShowFailure(*this, exchange, call.url);
+    forgetFailedStart();
     CSingleLock lock(&m_stateLock, TRUE);
     m_sessionId.Empty();
     return result;
@@ -292,6 +301,7 @@ int appTavLumora::PostServerRequest(int code, char* argument, TeacherList* teach
         teachers->push_back(entry);
       }
   }
+  if (result < 1) forgetFailedStart();
   ActivityNotification(activityBefore);
   return result;
 }

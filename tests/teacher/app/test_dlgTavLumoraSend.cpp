@@ -448,12 +448,15 @@ TEST_F(BarSendTest, FailedCheckOrEndStartsNothing) {
     int command;
     bool running;  // a picture distribution runs and its end is refused
     Strings requests;
+    bool startRefused = false;  // the server answers the start with status 500
   } rows[] = {
       {"screen, no session", 32780, false, {}},
       {"blank sheet, no session", 32777, false, {}},
       {"photo, no session", 32783, false, {}},
       {"screen, end refused", 32780, true, {"paintboard end"}},
       {"blank sheet, end refused", 32777, true, {"paintboard end"}},
+      {"screen, start refused", 32780, false, {"paintboard start"}, true},
+      {"blank sheet, start refused", 32777, false, {"paintboard start"}, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -465,9 +468,10 @@ TEST_F(BarSendTest, FailedCheckOrEndStartsNothing) {
     Sent();
     SchoolServerFixture::Boxes().clear();
     standin::Fault fault;
-    fault.kind = row.running ? standin::Fault::Kind::Status : standin::Fault::Kind::RefuseSession;
+    const bool statusFault = row.running || row.startRefused;
+    fault.kind = statusFault ? standin::Fault::Kind::Status : standin::Fault::Kind::RefuseSession;
     fault.status = 500;
-    fixture.server.SetFault(row.running ? "classworkteacher/paintboard-start-async.action"
+    fixture.server.SetFault(statusFault ? "classworkteacher/paintboard-start-async.action"
                                         : "slatehouse/demologin-async.action",
                             fault);
     BoxDriver driver;
@@ -485,7 +489,12 @@ TEST_F(BarSendTest, FailedCheckOrEndStartsNothing) {
     } else {
       EXPECT_EQ(0, theApp.Activity());
     }
-    EXPECT_EQ(0, CountFiles(pictures.Path() + "*.png"));
+    if (row.startRefused) {
+      ASSERT_FALSE(SchoolServerFixture::Boxes().empty());
+      EXPECT_EQ(0u, SchoolServerFixture::Boxes().back().find("サーバへの接続に失敗しました。\n"));
+    } else {
+      EXPECT_EQ(0, CountFiles(pictures.Path() + "*.png"));
+    }
     EXPECT_TRUE(bar->IsWindowVisible());
   }
 }

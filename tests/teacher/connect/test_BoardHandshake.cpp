@@ -210,6 +210,15 @@ TEST_F(BoardHandshake, ActivityChangeIsToldToTheBlackboard) {
     theApp.m_peerPort.Format("%d", blackboard.m_port);
   }
   char name[] = "ff_20261217_101010.png";
+  // A start the server refused runs nothing, so the blackboard PC hears nothing of it.
+  standin::Fault refused;
+  refused.kind = standin::Fault::Kind::Status;
+  refused.status = 500;
+  school.server.SetFault("paintboard-start-async.action", refused);
+  EXPECT_EQ(0, theApp.ServerRequest(1, name));
+  EXPECT_EQ(0, theApp.Activity());
+  EXPECT_EQ("", blackboard.m_request);
+  school.server.ClearFaults();
   EXPECT_EQ(1, theApp.ServerRequest(1, name));
   std::string expected;
   {

@@ -190,6 +190,42 @@ TEST(ServerForm, EffectsBeforeSendingMoveTheActivityAndTheDistributedFile) {
   EXPECT_EQ(0, Build(11, "4", s).state.activity);
 }
 
+// A start the server did not take marks nothing running; an end keeps its effects, and a
+// change another thread made meanwhile stays.
+TEST(ServerForm, AStartTheServerDidNotTakeIsTakenBack) {
+  struct Row {
+    int code;
+    const char* arg;
+    int activityBefore;
+    bool takenBack;
+  } rows[] = {{1, "a.png", 0, true},     {5, "a.png", 19, true},         {2, nullptr, 0, true},
+              {4, nullptr, 0, true},     {21, "w.png", 0, true},         {30, "restartStartX", 0, true},
+              {31, "1&distributionTextPath=t.txt", 9, true}, {9, nullptr, 9, false}, {39, nullptr, 39, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.code);
+    ServerState before = Logged();
+    before.activity = row.activityBefore;
+    before.distributedFile = "old.png";
+    before.textMode = row.code == 39 ? 1 : 0;
+    Built sent = Build(row.code, row.arg, before);
+    ASSERT_TRUE(sent.ok);
+    ServerState current = sent.state;
+    ForgetFailedStart(row.code, before, sent.state, current);
+    const ServerState& expected = row.takenBack ? before : sent.state;
+    EXPECT_EQ(expected.activity, current.activity);
+    EXPECT_EQ(expected.distributedFile, current.distributedFile);
+    EXPECT_EQ(expected.textMode, current.textMode);
+  }
+  // The blackboard link restored another activity while the start was out: that one stays.
+  ServerState before = Logged();
+  Built sent = Build(1, "a.png", before);
+  ServerState current = sent.state;
+  current.activity = 29;
+  ForgetFailedStart(1, before, sent.state, current);
+  EXPECT_EQ(29, current.activity);
+  EXPECT_EQ("", current.distributedFile);
+}
+
 TEST(ServerForm, ValuesAreFormEncodedAsUtf8WhileNamesAndSeparatorsStay) {
   EXPECT_EQ("a%26b%2Bc%25d+e%2F%3D-._*", FormEncode("a&b+c%d e/=-._*"));
   EXPECT_EQ("%E3%82%A2", FormEncode("\xE3\x82\xA2"));

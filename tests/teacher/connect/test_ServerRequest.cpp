@@ -246,7 +246,7 @@ TEST_F(ServerRequestTest, RefusedOrUnusableSessionLeavesNoSession) {
   EXPECT_STRNE("null", Locked(&appTavLumora::m_sessionId).GetString());
 }
 
-TEST_F(ServerRequestTest, BadStatusShowsTheFirstBoxAndKeepsTheEffects) {
+TEST_F(ServerRequestTest, BadStatusShowsTheFirstBoxAndStartsNothing) {
   ASSERT_TRUE(fixture.LogIn());
   for (int status : {404, 500}) {
     SCOPED_TRACE(status);
@@ -257,7 +257,9 @@ TEST_F(ServerRequestTest, BadStatusShowsTheFirstBoxAndKeepsTheEffects) {
     SchoolServerFixture::Boxes().clear();
     char name[] = "a.png";
     EXPECT_EQ(0, theApp.ServerRequest(1, name));
-    EXPECT_EQ(9, theApp.Activity());  // the request's own effects stay
+    // The start marked the distribution running before it was sent; refused, it runs nothing.
+    EXPECT_EQ(0, theApp.Activity());
+    EXPECT_TRUE(Locked(&appTavLumora::m_distributedFile).IsEmpty());
     EXPECT_FALSE(Locked(&appTavLumora::m_sessionId).IsEmpty());
     ASSERT_EQ(1u, SchoolServerFixture::Boxes().size());
     const std::string& box = SchoolServerFixture::Boxes()[0];
@@ -277,7 +279,7 @@ TEST_F(ServerRequestTest, ServerDownOrClosingShowsTheSecondBoxAndEmptiesTheSessi
   server.SetFault(Route(kPaint), close);
   char name[] = "a.png";
   EXPECT_EQ(0, theApp.PostServerRequest(1, name));
-  EXPECT_EQ(9, theApp.Activity());
+  EXPECT_EQ(0, theApp.Activity());
   EXPECT_TRUE(Locked(&appTavLumora::m_sessionId).IsEmpty());
   ASSERT_EQ(1u, SchoolServerFixture::Boxes().size());
   EXPECT_EQ(0u, SchoolServerFixture::Boxes()[0].find("サーバへの接続に失敗しました。\nＵＲＬを確認してください。\nURL:"));
