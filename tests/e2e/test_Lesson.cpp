@@ -380,7 +380,8 @@ class LessonRun : public ::testing::Test {
     // teacher's login: its reply is then the teacher PC's address.
     EXPECT_TRUE(WaitUntil([&] { return Registered(BoardLogText()) > 0; }, 30000))
         << "the blackboard PC did not register the teacher PC:\n" << BoardLogText();
-    EXPECT_GT(Registered(TeacherLogText()), 0) << TeacherLogText();
+    // The blackboard logs its side before it replies: the teacher's line follows the reply.
+    EXPECT_TRUE(WaitUntil([&] { return Registered(TeacherLogText()) > 0; }, 30000)) << TeacherLogText();
   }
 
   // 2. The screen as a picture to draw on, with strokes: "この画面" on the source question;

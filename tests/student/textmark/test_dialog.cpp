@@ -468,9 +468,9 @@ TEST_F(TextMarking, DisplayChangeKeepsTheMarksSentOrNot) {
       [&] { return View(s) && View(s)->HasLayout(); },
       [&] {
         View(s)->AddMark(2, 3, kBlue, nullptr);
-        d2dControlSocialReading* before = View(s);
+        const ComPtr<d2dControlSocialReading> before(View(s));  // held: its address stays its own
         s.Send(WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768));
-        EXPECT_NE(before, View(s));  // built again
+        EXPECT_NE(before.Get(), View(s));  // built again
         EXPECT_EQ("(2,3,0000FF,)", Show(View(s)->GetMarks()));
         EXPECT_EQ(0, Controller(s)->GetActiveScene());
         s.Send(WM_COMMAND, ID_FORCE_SEND, 0);
